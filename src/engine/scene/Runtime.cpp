@@ -1,0 +1,178 @@
+#include "engine/scene/Runtime.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Object.h"
+#include "engine/tasks/Dispatcher.h"
+#include "engine/tasks/Scheduler.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Runtime& Runtime::Main() {
+    static Runtime runtime;
+    return runtime;
+}
+
+void Runtime::AddSystem(Phase phase, std::function<void()> tick) {
+    systems[static_cast<int>(phase)].push_back(std::move(tick));
+}
+
+void Runtime::Register(Component* c) {
+    c->slot = components.size();
+    components.push_back(c);
+    starting.push_back(c);
+}
+
+void Runtime::Unregister(Component* c) {
+    if (c->slot < components.size() && components[c->slot] == c) {
+        components[c->slot] = nullptr;
+        compactPending = true;
+    }
+    std::replace(starting.begin(), starting.end(), c, static_cast<Component*>(nullptr));
+}
+
+void Runtime::QueueDestroy(Object* o) { destroyObjects.push_back(o->GetHandle()); }
+
+void Runtime::QueueDestroy(Component* c) { destroyComponents.push_back(c); }
+
+std::size_t Runtime::ComponentCount() const {
+    return static_cast<std::size_t>(std::count_if(components.begin(), components.end(), [](auto* c) { return c; }));
+}
+
+namespace {
+template <typename F>
+void Guarded(const Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        log::Error("{} of {} on '{}' failed: {}", hook, c.TypeName(), c.GetObject().Name(), ex.what());
+    }
+}
+} // namespace
+
+void Runtime::Frame(float seconds) {
+    Time::Advance(seconds);
+    Dispatcher::Main().Drain();
+
+    // Start, once, for every component that is live now; the others wait until they are.
+    std::vector<Component*> waiting;
+    auto toStart = std::move(starting);
+    starting.clear();
+    for (Component* c : toStart) {
+        if (!c) continue;
+        if (!c->IsActiveAndEnabled()) {
+            waiting.push_back(c);
+            continue;
+        }
+        c->started = true;
+        Guarded(*c, "Start", [c] { c->Start(); });
+    }
+    starting.insert(starting.end(), waiting.begin(), waiting.end());
+
+    for (auto& s : systems[static_cast<int>(Phase::BeforeUpdate)])
+        s();
+
+    fixedAccumulator += Time::DeltaTime();
+    for (int steps = 0; fixedAccumulator >= Time::FixedDeltaTime && steps < 8; ++steps) {
+        fixedAccumulator -= Time::FixedDeltaTime;
+        const std::size_t n = components.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (Component* c = components[i]; c && c->started && c->IsActiveAndEnabled())
+                Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+    }
+    fixedAccumulator = std::min(fixedAccumulator, Time::FixedDeltaTime);
+
+    const std::size_t n = components.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = components[i]; c && c->started && c->IsActiveAndEnabled())
+            Guarded(*c, "Update", [c] { c->Update(); });
+
+    Scheduler::Main().Tick();
+    for (auto& s : systems[static_cast<int>(Phase::AfterUpdate)])
+        s();
+
+    const std::size_t late = components.size();
+    for (std::size_t i = 0; i < late; ++i)
+        if (Component* c = components[i]; c && c->started && c->IsActiveAndEnabled())
+            Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    for (auto& s : systems[static_cast<int>(Phase::AfterLate)])
+        s();
+
+    FlushDestroyed();
+    if (pendingScene >= 0) SwitchScene();
+
+    if (compactPending) {
+        std::erase(components, nullptr);
+        for (std::size_t i = 0; i < components.size(); ++i)
+            components[i]->slot = i;
+        std::erase(starting, nullptr);
+        compactPending = false;
+    }
+}
+
+void Runtime::FlushDestroyed() {
+    // Destruction hooks may destroy more; keep going until the queue is empty.
+    while (!destroyObjects.empty() || !destroyComponents.empty()) {
+        auto comps = std::move(destroyComponents);
+        destroyComponents.clear();
+        for (Component* c : comps) {
+            if (c->destroyed) continue;
+            Object& o = c->GetObject();
+            o.TeardownComponent(*c);
+            auto& list = const_cast<std::vector<std::unique_ptr<Component>>&>(o.Components());
+            std::erase_if(list, [c](auto& p) { return p.get() == c; });
+        }
+        auto objects = std::move(destroyObjects);
+        destroyObjects.clear();
+        for (auto& h : objects)
+            if (Object* o = h.Get()) o->DestroyNow();
+    }
+}
+
+void Runtime::LoadScene(int index) {
+    if (index < 0 || index >= static_cast<int>(sceneNames.size())) {
+        log::Error("no scene with index {}", index);
+        return;
+    }
+    pendingScene = index;
+}
+
+Scene& Runtime::ActiveScene() { return *active; }
+
+void Runtime::SwitchScene() {
+    const int index = std::exchange(pendingScene, -1);
+    active.reset(); // tears down every object of the old scene
+    FlushDestroyed();
+    active = std::make_unique<Scene>(index, sceneNames[static_cast<std::size_t>(index)]);
+    Transform::MarkChanged();
+    if (sceneLoader) {
+        try {
+            sceneLoader(*active);
+        } catch (const std::exception& ex) {
+            log::Error("scene '{}' failed to load: {}", active->Name(), ex.what());
+        }
+    }
+    SceneLoaded.Invoke(index);
+}
+
+void Runtime::Reset() {
+    active.reset();
+    for (auto& root : persistent.roots)
+        root->Teardown();
+    persistent.roots.clear();
+    destroyObjects.clear();
+    destroyComponents.clear();
+    Scheduler::Main().Clear();
+    Dispatcher::Main().Clear();
+    components.clear();
+    starting.clear();
+    active = std::make_unique<Scene>(-1, "Empty");
+    pendingScene = -1;
+    fixedAccumulator = 0;
+    compactPending = false;
+    SceneLoaded.Clear();
+}
+
+} // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+Scene::~Scene() {
+    // Hooks of a root may look at other roots: run every teardown before freeing any of them.
+    for (auto& root : roots)
+        root->Teardown();
+    roots.clear();
+}
+
+Object* Scene::Find(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (auto& root : roots) {
+        if (root->Name() != first || root->IsDestroying()) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (Object* found = root->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+} // namespace engine
