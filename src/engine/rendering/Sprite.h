@@ -21,6 +21,9 @@ struct Sprite {
     glm::vec2 pivot{0.5f, 0.5f};  // 0..1 from the bottom-left
     glm::vec4 border{0, 0, 0, 0}; // nine-slice insets in reference pixels: left, bottom, right, top
     float pixelsPerUnit = 100;
+    /// Where the pivot lies in the drawing the sprite was cut from, in reference pixels, y up from the
+    /// drawing's bottom-left. Rigs use it to put each part back where the artist drew it.
+    glm::vec2 sourceOrigin{0, 0};
 
     bool Sliced() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
 };
