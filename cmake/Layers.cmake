@@ -1,4 +1,4 @@
-# One static library for each folder of src/ (see DESIGN.md's layer table). Sources are globbed so that a
+# One static library for each folder of src/. Sources are globbed so that a
 # new file needs no edit here; CONFIGURE_DEPENDS re-globs at build time.
 function(zelkora_layer name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -7,6 +7,7 @@ function(zelkora_layer name folder)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set(ZELKORA_LAYERS ${ZELKORA_LAYERS} ${name} CACHE INTERNAL "every layer library, lowest first")
 endfunction()
 
 # One GoogleTest program for each test folder; every TEST becomes a CTest case.
