@@ -4,9 +4,11 @@
 //
 // A reference is a path of object names from the root of the file being loaded ("Panel/Title"), or from
 // the object being loaded when it starts with "./" or "../". Resolving a component handle takes the first
-// component of that type on the object found.
+// component of that type on the object found. Inside an instantiated template, a path from the root is
+// looked up from the template's own root first, then from each enclosing one out to the file's root.
 #include "engine/rendering/Color.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Object.h"
 
 #include <functional>
 #include <glm/vec2.hpp>
@@ -17,6 +19,7 @@
 namespace engine {
 
 class Object;
+struct AssetRef;
 
 class LoadContext {
 public:
@@ -76,6 +79,8 @@ public:
 
     /// Runs every deferred reference; reports those that name nothing.
     void ResolveAll();
+    /// Marks the root of an instantiated template, so paths from the root written inside it start there.
+    void AddScope(Object* templateRoot) { scopes.push_back(templateRoot); }
 
     // Readers for the field types in use; a new type adds an overload here.
     static bool Read(const nlohmann::json& j, bool& out);
@@ -84,6 +89,7 @@ public:
     static bool Read(const nlohmann::json& j, std::string& out);
     static bool Read(const nlohmann::json& j, glm::vec2& out);
     static bool Read(const nlohmann::json& j, Color& out);
+    static bool Read(const nlohmann::json& j, AssetRef& out);
     template <typename T>
     static bool Read(const nlohmann::json& j, std::vector<T>& out) {
         if (!j.is_array()) return false;
@@ -110,7 +116,33 @@ private:
     Object* current = nullptr;
     std::string currentPath;
     std::vector<Pending> pending;
+    std::vector<Object*> scopes;
     std::vector<std::string> errors;
 };
+
+template <typename T>
+void LoadContext::RefList(const nlohmann::json& data, const char* field, std::vector<Handle<T>>& out) {
+    auto it = data.find(field);
+    if (it == data.end() || it->is_null()) return;
+    if (!it->is_array()) return Error(field, "must be a list of paths");
+    out.assign(it->size(), Handle<T>());
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const std::string name = std::string(field) + "[" + std::to_string(i) + "]";
+        if (!(*it)[i].is_string()) {
+            Error(name, "must be a path");
+            continue;
+        }
+        Defer(name, (*it)[i].template get<std::string>(), [&out, i](Object* o) -> bool {
+            if constexpr (std::is_same_v<T, Object>) {
+                out[i] = o->GetHandle();
+                return true;
+            } else {
+                auto* c = o->template GetComponent<T>();
+                if (c) out[i] = c->template GetHandle<T>();
+                return c != nullptr;
+            }
+        });
+    }
+}
 
 } // namespace engine
