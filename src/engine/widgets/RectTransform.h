@@ -38,6 +38,7 @@ public:
     /// The four corners in world units: bottom-left, bottom-right, top-right, top-left.
     void WorldCorners(glm::vec2 out[4]) const;
 
+    void Awake() override;
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
 };
 
