@@ -1,10 +1,12 @@
 #pragma once
-// The engine's own log. The game's categorised log sits on top of it; a line costs nothing while the level is off.
+// The engine's own log, on standard error (standard output belongs to tools such as the match replayer).
+// The game's categorised log sits on top of it; a line costs nothing while the level is off.
 #include <spdlog/spdlog.h>
 
 namespace engine::log {
 
-inline spdlog::logger& Get() { return *spdlog::default_logger_raw(); }
+/// The process's logger; the first call points spdlog's default logger at standard error.
+spdlog::logger& Get();
 
 template <typename... A>
 void Info(fmt::format_string<A...> f, A&&... a) {
