@@ -1,0 +1,28 @@
+// The atlas backend that mirrors glyph pages into engine Textures. Kept apart from the atlas so that code
+// using only the CPU pages needs no renderer.
+#include "engine/rendering/Texture.h"
+#include "engine/text/GlyphAtlas.h"
+
+namespace engine {
+
+namespace {
+
+class TexturePages final : public GlyphTextureBackend {
+public:
+    Texture* CreatePage(int width, int height) override {
+        textures.push_back(Texture::Create(width, height));
+        return textures.back().get();
+    }
+    void Update(Texture& page, int x, int y, int w, int h, const std::uint32_t* pixels, int pitch) override {
+        page.Update(x, y, w, h, pixels, pitch);
+    }
+
+private:
+    std::vector<std::unique_ptr<Texture>> textures;
+};
+
+} // namespace
+
+void GlyphAtlas::UseTextures() { SetBackend(std::make_unique<TexturePages>()); }
+
+} // namespace engine

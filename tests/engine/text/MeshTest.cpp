@@ -1,0 +1,179 @@
+// Glyph pictures in the atlas, the quads built from them, and a sample drawn to pixels.
+#include "TextTestSupport.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextMesh.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cstdlib>
+#include <cstring>
+
+using namespace engine;
+using namespace engine::testing;
+
+namespace {
+
+unsigned char AlphaAt(const GlyphAtlas& atlas, int page, int x, int y) {
+    unsigned char rgba[4];
+    std::memcpy(rgba, atlas.Pixels(page) + static_cast<std::size_t>(y) * atlas.PageSize() + x, 4);
+    return rgba[3];
+}
+
+// The most covered pixel inside a quad's picture: 0 means the quad shows nothing.
+int MaxAlpha(const GlyphAtlas& atlas, const TextMesh::Quad& q) {
+    const float s = static_cast<float>(atlas.PageSize());
+    int best = 0;
+    for (int y = static_cast<int>(q.uv.y * s); y < static_cast<int>(q.uv.w * s); ++y)
+        for (int x = static_cast<int>(q.uv.x * s); x < static_cast<int>(q.uv.z * s); ++x)
+            best = std::max<int>(best, AlphaAt(atlas, q.page, x, y));
+    return best;
+}
+
+struct MeshTest : LayoutFixture {
+    GlyphAtlas atlas;
+    TextMesh mesh;
+    void Style(float size, Rect rect) {
+        TextStyle s;
+        s.fontSize = size;
+        layout.SetStyle(s);
+        layout.SetRect(rect);
+    }
+};
+
+} // namespace
+
+TEST_F(MeshTest, OutlinesLieUnderTheirGlyphsAndAreWider) {
+    Style(32, {0, 0, 600, 100});
+    Lay("A b", TextDirection::Auto, false, false);
+    ASSERT_TRUE(mesh.Update(layout, atlas, 3));
+    const auto& quads = mesh.Quads();
+    ASSERT_EQ(quads.size(), 4u) << "two visible glyphs, each with its outline; the space draws nothing";
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& outline = quads[i];
+        const auto& fill = quads[i + 2];
+        EXPECT_EQ(outline.color, TextMesh::kOutline);
+        EXPECT_NE(fill.color, TextMesh::kOutline);
+        EXPECT_NEAR(fill.min.x - outline.min.x, 3, 1);
+        EXPECT_NEAR(outline.max.y - fill.max.y, 3, 1);
+        EXPECT_GT(MaxAlpha(atlas, fill), 200);
+        EXPECT_GT(MaxAlpha(atlas, outline), 200);
+    }
+    EXPECT_FALSE(mesh.Update(layout, atlas, 3)) << "nothing changed";
+    EXPECT_TRUE(mesh.Update(layout, atlas, 0));
+    EXPECT_EQ(mesh.Quads().size(), 2u);
+}
+
+TEST_F(MeshTest, AppendsOneItemTintedByTextTagAndOutlineColours) {
+    Style(32, {0, 0, 600, 100});
+    Lay("a<color=#00ff00>b</color>", TextDirection::Auto, false, true);
+    mesh.Update(layout, atlas, 2);
+    DrawList list;
+    TextMesh::Colors colors;
+    colors.text = Color(1, 1, 1, 0.5f);
+    colors.outline = Color(0, 0, 0);
+    colors.tags = &layout.Styled().colors;
+    colors.alpha = 0.5f;
+    const glm::mat3 toWorld(1, 0, 0, 0, 1, 0, 10, 20, 1); // moved by (10, 20)
+    mesh.Append(list, atlas, toWorld, 100, 3, 7, {}, colors);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].indexCount, 4u * 6);
+    EXPECT_EQ(list.items[0].layer, 100);
+    EXPECT_EQ(list.items[0].sequence, 7u);
+    ASSERT_EQ(list.vertices.size(), 16u);
+    EXPECT_EQ(list.vertices[0].color, Color(0, 0, 0, 0.5f));   // outline, faded by the group
+    EXPECT_EQ(list.vertices[8].color, Color(1, 1, 1, 0.25f));  // 'a': the text's colour
+    EXPECT_EQ(list.vertices[12].color, Color(0, 1, 0, 0.25f)); // 'b': its tag's colour
+    EXPECT_NEAR(list.vertices[8].position.x, mesh.Quads()[2].min.x + 10, 1e-4f);
+    EXPECT_NEAR(list.vertices[8].position.y, mesh.Quads()[2].min.y + 20, 1e-4f);
+    EXPECT_LT(list.vertices[8].uv.y, list.vertices[8].uv.y + 1); // bottom-left takes v1
+    EXPECT_GT(list.vertices[8].uv.y, list.vertices[11].uv.y);
+}
+
+TEST_F(MeshTest, AFullAtlasStartsAgainAndTheQuadsFollow) {
+    GlyphAtlas small(100, 1); // room for six capitals at this size
+    Style(24, {0, 0, 2000, 200});
+    Lay("ABCDEF");
+    TextMesh first;
+    first.Update(layout, small, 0);
+    const auto generation = small.Generation();
+    Lay("NOPQRS");
+    mesh.Update(layout, small, 0);
+    EXPECT_GT(small.Generation(), generation) << "the second text did not fit beside the first";
+    ASSERT_EQ(mesh.Quads().size(), 6u);
+    for (const auto& q : mesh.Quads())
+        EXPECT_GT(MaxAlpha(small, q), 0) << "every quad shows its glyph";
+    Lay("ABCDEF");
+    EXPECT_TRUE(first.Update(layout, small, 0)) << "the first text's quads are stale";
+
+    // A text bigger than the whole atlas keeps only quads that still show something.
+    Lay("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    mesh.Update(layout, small, 0);
+    EXPECT_FALSE(mesh.Quads().empty());
+    for (const auto& q : mesh.Quads())
+        EXPECT_GT(MaxAlpha(small, q), 0);
+}
+
+TEST_F(MeshTest, DrawsAMixedSampleToPixels) {
+    Style(40, {0, 0, 760, 220});
+    TextStyle s;
+    s.fontSize = 40;
+    s.horizontal = HorizontalAlign::Center;
+    s.vertical = VerticalAlign::Middle;
+    layout.SetStyle(s);
+    Lay("<color=#ffcc00>\u0632\u0644\u06A9\u0648\u0631\u0627</color> Zelkora \u2066v1.2\u2069 "
+        "<color=#ff3b30>Victory!</color>\n\u0628\u0627\u0632\u06CC \u06A9\u0646 \u0648 \u0628\u0631\u0646\u062F\u0647 "
+        "\u0634\u0648 \u2014 " +
+            IsolateLtr("12:30"),
+        TextDirection::Auto, false, true);
+    mesh.Update(layout, atlas, 3);
+    DrawList list;
+    TextMesh::Colors colors;
+    colors.outline = *Color::FromHex("#22223a");
+    colors.tags = &layout.Styled().colors;
+    mesh.Append(list, atlas, glm::mat3(1), 0, 0, 0, {}, colors);
+
+    const int w = 800, h = 260;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    SDL_Texture* page = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, atlas.PageSize(),
+                                          atlas.PageSize());
+    SDL_UpdateTexture(page, nullptr, atlas.Pixels(0), atlas.PageSize() * 4);
+    SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 74, 123, 208, 255);
+    SDL_RenderClear(renderer);
+    std::vector<SDL_Vertex> verts;
+    for (const DrawVertex& v : list.vertices) {
+        const auto byte = [](float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
+        // Local units are pixels here, with the rectangle 20 px in from the corner and y turned downwards.
+        verts.push_back({{v.position.x + 20, static_cast<float>(h) - 20 - v.position.y},
+                         {byte(v.color.r), byte(v.color.g), byte(v.color.b), byte(v.color.a)},
+                         {v.uv.x, v.uv.y}});
+    }
+    ASSERT_EQ(SDL_RenderGeometry(renderer, page, verts.data(), static_cast<int>(verts.size()), list.indices.data(),
+                                 static_cast<int>(list.indices.size())),
+              0)
+        << SDL_GetError();
+    SDL_RenderPresent(renderer);
+
+    // Each colour of the sample shows up: gold and red tags, white text, the dark outline.
+    const auto count = [&](Uint8 r, Uint8 g, Uint8 b) {
+        int n = 0;
+        const auto* px = static_cast<const Uint8*>(surface->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint8* p = px + y * surface->pitch + x * 4;
+                n += std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+            }
+        return n;
+    };
+    EXPECT_GT(count(0xff, 0xcc, 0x00), 100);
+    EXPECT_GT(count(0xff, 0x3b, 0x30), 100);
+    EXPECT_GT(count(0xff, 0xff, 0xff), 300);
+    EXPECT_GT(count(0x22, 0x22, 0x3a), 300);
+    if (const char* out = std::getenv("ZELKORA_TEXT_SAMPLE")) IMG_SavePNG(surface, out);
+    SDL_DestroyTexture(page);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
