@@ -1,12 +1,10 @@
 #include "engine/text/Font.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/text/Unicode.h"
 
-#include <SDL_filesystem.h>
-#include <SDL_stdinc.h>
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -80,19 +78,6 @@ std::vector<char32_t> Font::MissingGlyphs(std::string_view utf8) const {
 
 namespace {
 
-std::string& DirectoryStorage() {
-    static std::string directory = [] {
-        if (const char* env = std::getenv("ZELKORA_ASSETS"); env && *env) return std::string(env) + "/fonts";
-        std::string base;
-        if (char* p = SDL_GetBasePath()) {
-            base = p;
-            SDL_free(p);
-        }
-        return base + "../assets/fonts";
-    }();
-    return directory;
-}
-
 std::map<std::string, std::unique_ptr<Font>, std::less<>>& Loaded() {
     static std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts;
     return fonts;
@@ -108,15 +93,13 @@ const Font* Fonts::Get(std::string_view name) {
         log::Error("text: no font named '{}'", name);
         return nullptr;
     }
-    auto font = Font::Load(Directory() + "/" + std::string(name) + ".ttf", std::string(name));
+    auto font = Font::Load(Assets::PathOf(AssetOf(name)).string(), std::string(name));
     const Font* result = font.get();
     // A font that failed to load is remembered as absent, so the error is written once.
     fonts.emplace(std::string(name), std::move(font));
     return result;
 }
 
-void Fonts::SetDirectory(std::string directory) { DirectoryStorage() = std::move(directory); }
-
-const std::string& Fonts::Directory() { return DirectoryStorage(); }
+std::string Fonts::AssetOf(std::string_view name) { return "fonts/" + std::string(name) + ".ttf"; }
 
 } // namespace engine

@@ -56,7 +56,7 @@ private:
     float ascender = 0.8f, descender = -0.2f, lineHeight = 1.2f;
 };
 
-/// The fonts of the built assets by name: "BalooBhaijaan2-Bold" is `<directory>/BalooBhaijaan2-Bold.ttf`.
+/// The fonts of the built assets by name: "BalooBhaijaan2-Bold" is the asset "fonts/BalooBhaijaan2-Bold.ttf".
 /// Each is loaded on first use and lives for the process.
 class Fonts {
 public:
@@ -65,10 +65,8 @@ public:
     /// Null, with an error line naming the font, when there is none by that name.
     static const Font* Get(std::string_view name);
     static const Font* Default() { return Get(kDefault); }
-    /// Where font files are read from. Defaults to `$ZELKORA_ASSETS/fonts`, else `assets/fonts` beside
-    /// the program's folder.
-    static void SetDirectory(std::string directory);
-    static const std::string& Directory();
+    /// The asset a font name stands for.
+    static std::string AssetOf(std::string_view name);
 };
 
 } // namespace engine

@@ -12,7 +12,7 @@ namespace engine::testing {
 
 inline const Font& GameFont() {
     const Font* font = Fonts::Default();
-    if (!font) throw std::runtime_error("the game font did not load from " + Fonts::Directory());
+    if (!font) throw std::runtime_error("the game font did not load");
     return *font;
 }
 
