@@ -1,8 +1,24 @@
 // Zelkora: the game's entry point.
+#include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/rendering/Sprite.h"
 
 #include <CLI/CLI.hpp>
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
+#include <cstdlib>
 #include <string>
+
+namespace {
+// Built assets sit beside bin/ in the build tree; ZELKORA_ASSETS points elsewhere.
+std::string AssetsDir() {
+    if (const char* env = std::getenv("ZELKORA_ASSETS"); env && *env) return env;
+    char* base = SDL_GetBasePath();
+    std::string dir = base ? std::string(base) + "../assets" : "assets";
+    SDL_free(base);
+    return dir;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Zelkora, a turn-based battle game"};
@@ -11,8 +27,14 @@ int main(int argc, char** argv) {
     std::string window = "1280x720";
     cli.add_option("--server", server, "Account and realtime server URL (default: the embedded backend)");
     cli.add_option("--data-dir", dataDir, "Where saves and preferences are kept");
-    cli.add_option("--window", window, "Window size as WxH");
+    cli.add_option("--window", window, "Window size as WxH")->check([](const std::string& value) {
+        return engine::App::ParseWindowSize(value) ? std::string() : "must be WIDTHxHEIGHT, such as 1280x720";
+    });
     CLI11_PARSE(cli, argc, argv);
     engine::log::Info("Zelkora starting");
-    return 0;
+
+    engine::App app({.windowSize = *engine::App::ParseWindowSize(window)});
+    if (!app.Open()) return 1;
+    engine::Sprites::Load(AssetsDir() + "/atlas/index.json");
+    return app.Run();
 }

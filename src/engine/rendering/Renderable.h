@@ -13,7 +13,7 @@ struct DrawContext {
     DrawList& list;
     std::uint32_t sequence; // hierarchy position of this renderable
     ClipRect clip;          // inherited from the nearest clipping ancestor
-    float alpha = 1;        // inherited group alpha
+    float alpha = 1;        // inherited group alpha; the renderer applies it to what Draw appends
 };
 
 class Renderable : public Component {
@@ -27,8 +27,17 @@ public:
     /// Appends this frame's triangles. Only called while the component is active and enabled.
     virtual void Draw(DrawContext& ctx) = 0;
 
+    /// Asks for a redraw after a change that shows but moves no transform and no colour (another sprite, a
+    /// size, a fill amount, a text). The renderer skips frames in which neither this nor
+    /// Transform::Version() moved.
+    static void MarkDirty() { ++dirtyVersion; }
+    static std::uint64_t DirtyVersion() { return dirtyVersion; }
+
 protected:
     Color color = Color::White();
+
+private:
+    static inline std::uint64_t dirtyVersion = 0;
 };
 
 } // namespace engine

@@ -29,8 +29,18 @@ struct Sprite {
 };
 
 /// Every sprite of every loaded atlas, by name ("ui/button-gold", "units/gunner/head").
+///
+/// An atlas is an index (JSON) beside its page pictures, as the art build writes it under `atlas/`.
+/// Sprite pointers stay valid until Clear().
 class Sprites {
 public:
+    /// Adds the sprites of an atlas index and loads its pages. False, with an error line naming the file
+    /// and the field, when the index or a page can't be read; what could be read stays loaded.
+    static bool Load(const std::string& indexFile);
+    /// Forgets every sprite and frees the pages.
+    static void Clear();
+    static std::size_t Count();
+
     /// Null, with an error line naming the sprite, when there is none by that name.
     static const Sprite* Get(std::string_view name);
     /// Null without a message.

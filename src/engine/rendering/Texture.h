@@ -1,5 +1,9 @@
 #pragma once
 // A picture on the GPU (an SDL_Texture), or only its size where no renderer exists (unit tests).
+//
+// Pixels are kept with premultiplied alpha so that filtering never darkens edges; the renderer blends
+// accordingly. Callers always hand in straight alpha. When the renderer goes away every live texture
+// drops its SDL_Texture and keeps only its size, so nothing is freed twice.
 #include <SDL_render.h>
 #include <cstdint>
 #include <memory>
@@ -9,7 +13,7 @@ namespace engine {
 
 class Texture {
 public:
-    Texture(int width, int height, SDL_Texture* texture) : width(width), height(height), texture(texture) {}
+    Texture(int width, int height, SDL_Texture* texture);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -24,6 +28,15 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     SDL_Texture* Sdl() const { return texture; }
+
+    /// The renderer new textures are made on; null makes size-only textures. Setting another renderer (or
+    /// null) releases the SDL_Texture of every live texture first.
+    static void SetRenderer(SDL_Renderer* renderer);
+    static SDL_Renderer* CurrentRenderer();
+    /// How textures blend: premultiplied "over" where the renderer supports it, else plain alpha blending
+    /// (and then pixels are kept straight).
+    static SDL_BlendMode BlendMode();
+    static bool Premultiplied();
 
 private:
     int width, height;

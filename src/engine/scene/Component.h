@@ -80,8 +80,9 @@ struct FixedName {
     }
 };
 
-template <FixedName Name>
-class Named : public Component {
+/// `Base` lets a registered class derive from another abstract component: `Named<"Image", Renderable>`.
+template <FixedName Name, typename Base = Component>
+class Named : public Base {
 public:
     static constexpr const char* StaticTypeName() { return Name.value; }
     const char* TypeName() const override { return Name.value; }

@@ -1,0 +1,153 @@
+#include "engine/app/App.h"
+
+#include "engine/core/Log.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/Renderable.h"
+#include "engine/rendering/Renderer.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Runtime.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <charconv>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+App* current = nullptr;
+
+std::optional<int> ParseSide(std::string_view s) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size() || value < 1 || value > 16384) return std::nullopt;
+    return value;
+}
+} // namespace
+
+App::App(AppOptions opts) : options(std::move(opts)) {}
+
+App::~App() { Close(); }
+
+App* App::Current() { return current; }
+
+std::optional<glm::ivec2> App::ParseWindowSize(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto w = ParseSide(text.substr(0, x)), h = ParseSide(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return glm::ivec2(*w, *h);
+}
+
+bool App::Open() {
+    if (window) return true;
+    if (options.headless)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "%s: can't open a window, no display is available (%s)\n", options.title.c_str(),
+                     SDL_GetError());
+        return false;
+    }
+    // SDL stays initialised and the GL driver loaded until the process ends: a driver unloaded loses
+    // what it still holds, and the next window (tests open many) would load it all again.
+    static const bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverPinned;
+    IMG_Init(IMG_INIT_PNG);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.windowSize.x, options.windowSize.y, flags);
+    if (!window) {
+        std::fprintf(stderr, "%s: can't open a window (%s)\n", options.title.c_str(), SDL_GetError());
+        Close();
+        return false;
+    }
+    sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer) {
+        log::Warn("no accelerated renderer ({}); drawing in software, slowly", SDL_GetError());
+        sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdlRenderer) {
+        std::fprintf(stderr, "%s: can't draw in the window (%s)\n", options.title.c_str(), SDL_GetError());
+        Close();
+        return false;
+    }
+    renderer = std::make_unique<Renderer>(sdlRenderer);
+    Camera::SetScreenSize(glm::vec2(WindowSize()));
+    current = this;
+    return true;
+}
+
+void App::Close() {
+    if (current == this) current = nullptr;
+    renderer.reset(); // releases every texture while the SDL renderer still exists
+    if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+    sdlRenderer = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+}
+
+glm::ivec2 App::WindowSize() const {
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    return {w, h};
+}
+
+void App::AddEventHandler(std::function<void(const SDL_Event&)> handler) {
+    eventHandlers.push_back(std::move(handler));
+}
+
+void App::AddBeforeEventsHook(std::function<void()> hook) { beforeEvents.push_back(std::move(hook)); }
+
+void App::Handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) quitting = true;
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Camera::SetScreenSize(glm::vec2(WindowSize()));
+        // The window system may have lost what was shown; the next frame draws it again.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Renderable::MarkDirty();
+    }
+    for (std::size_t i = 0; i < eventHandlers.size(); ++i) {
+        try {
+            eventHandlers[i](event);
+        } catch (const std::exception& ex) {
+            log::Error("an event handler failed: {}", ex.what());
+        }
+    }
+}
+
+void App::Frame(float dt) {
+    for (std::size_t i = 0; i < beforeEvents.size(); ++i)
+        beforeEvents[i]();
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Handle(event);
+    Runtime::Main().Frame(dt);
+    if (renderer->Render()) renderer->Present();
+}
+
+void App::Step(int frames) {
+    if (!window) return;
+    for (int i = 0; i < frames; ++i)
+        Frame(options.fixedDeltaTime);
+}
+
+int App::Run() {
+    if (!window) return 1;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quitting) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        Frame(static_cast<float>(static_cast<double>(start - last) / frequency));
+        last = start;
+        if (options.targetFrameRate <= 0) continue;
+        // Sleep out the rest of the frame (SDL_Delay counts whole milliseconds).
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        const double rest = 1.0 / options.targetFrameRate - spent;
+        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
+    }
+    return 0;
+}
+
+} // namespace engine

@@ -1,0 +1,191 @@
+#include "engine/rendering/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/SubtreeEffect.h"
+#include "engine/rendering/Texture.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Runtime.h"
+
+#include <SDL_image.h>
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+Renderer* mainRenderer = nullptr;
+
+std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+bool Before(const DrawItem& a, std::uint32_t ia, const DrawItem& b, std::uint32_t ib) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.sequence != b.sequence) return a.sequence < b.sequence;
+    return ia < ib;
+}
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : sdl(renderer) {
+    Texture::SetRenderer(renderer);
+    mainRenderer = this;
+}
+
+Renderer::~Renderer() {
+    if (mainRenderer == this) mainRenderer = nullptr;
+    Texture::SetRenderer(nullptr);
+}
+
+Renderer* Renderer::Main() { return mainRenderer; }
+
+glm::ivec2 Renderer::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    return {w, h};
+}
+
+bool Renderer::NeedsRedraw() const {
+    return !everDrawn || Transform::Version() != drawnTransformVersion ||
+           Renderable::DirtyVersion() != drawnDirtyVersion || OutputSize() != drawnSize;
+}
+
+bool Renderer::Render() {
+    if (!NeedsRedraw()) return false;
+    Draw();
+    return true;
+}
+
+void Renderer::Present() { SDL_RenderPresent(sdl); }
+
+void Renderer::Draw() {
+    list.Clear();
+    sequence = 0;
+    Runtime& runtime = Runtime::Main();
+    const DrawContext root{list, 0, {}, 1};
+    for (const auto& object : runtime.ActiveScene().Roots())
+        Walk(*object, root);
+    for (const auto& object : runtime.PersistentScene().Roots())
+        Walk(*object, root);
+
+    const glm::ivec2 size = OutputSize();
+    Flush(Camera::Main(), glm::vec2(size));
+
+    everDrawn = true;
+    drawnSize = size;
+    drawnTransformVersion = Transform::Version();
+    drawnDirtyVersion = Renderable::DirtyVersion();
+    ++framesDrawn;
+}
+
+void Renderer::Walk(const Object& object, DrawContext ctx) {
+    if (!object.ActiveSelf() || object.IsDestroying()) return;
+    const auto& components = object.Components();
+    for (const auto& c : components)
+        if (const auto* effect = dynamic_cast<const SubtreeEffect*>(c.get()); effect && effect->Enabled())
+            effect->Apply(ctx);
+    // Nothing under a fully faded group or an empty clip can show.
+    if (ctx.alpha <= 0 || (ctx.clip.Active() && (ctx.clip.w < 1e-6f || ctx.clip.h < 1e-6f))) return;
+    for (const auto& c : components) {
+        auto* renderable = dynamic_cast<Renderable*>(c.get());
+        if (!renderable || !renderable->Enabled()) continue;
+        ctx.sequence = sequence++;
+        const std::size_t first = list.vertices.size();
+        renderable->Draw(ctx);
+        if (ctx.alpha < 1)
+            for (std::size_t i = first; i < list.vertices.size(); ++i)
+                list.vertices[i].color.a *= ctx.alpha;
+    }
+    for (const auto& child : object.Children())
+        Walk(*child, ctx);
+}
+
+void Renderer::Flush(const Camera* camera, glm::vec2 output) {
+    drawCalls = 0;
+    const Color background = camera ? camera->Background() : Color::Black();
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, Channel(background.r), Channel(background.g), Channel(background.b), 255);
+    SDL_RenderClear(sdl);
+    if (output.x <= 0 || output.y <= 0) return;
+
+    // World units to output pixels, y down.
+    const glm::vec2 half = Camera::HalfExtents(camera ? camera->Size() : Camera::DefaultSize, output);
+    const glm::vec2 centre = camera ? camera->GetTransform().Position() : glm::vec2(0, 0);
+    const float scale = output.y / (2 * half.y);
+    const float left = centre.x - half.x, top = centre.y + half.y;
+
+    const bool premultiply = Texture::Premultiplied();
+    vertices.resize(list.vertices.size());
+    for (std::size_t i = 0; i < list.vertices.size(); ++i) {
+        const DrawVertex& v = list.vertices[i];
+        const float a = std::clamp(v.color.a, 0.0f, 1.0f), k = premultiply ? a : 1.0f;
+        vertices[i] = {{(v.position.x - left) * scale, (top - v.position.y) * scale},
+                       {Channel(v.color.r * k), Channel(v.color.g * k), Channel(v.color.b * k), Channel(a)},
+                       {v.uv.x, v.uv.y}};
+    }
+
+    const auto& items = list.items;
+    const auto count = static_cast<std::uint32_t>(items.size());
+    sorted.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        sorted[i] = i;
+    // Items arrive in hierarchy order, so they are often sorted already; std::sort with the index as the
+    // last key is stable and, unlike std::stable_sort, needs no buffer.
+    const auto less = [&items](std::uint32_t a, std::uint32_t b) { return Before(items[a], a, items[b], b); };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), less)) std::sort(sorted.begin(), sorted.end(), less);
+
+    const int vertexCount = static_cast<int>(vertices.size());
+    bool clipping = false;
+    ClipRect applied;
+    for (std::uint32_t i = 0; i < count;) {
+        const DrawItem& head = items[sorted[i]];
+        batch.clear();
+        for (; i < count; ++i) {
+            const DrawItem& item = items[sorted[i]];
+            if (item.texture != head.texture || !(item.clip == head.clip)) break;
+            batch.insert(batch.end(), list.indices.begin() + item.firstIndex,
+                         list.indices.begin() + item.firstIndex + item.indexCount);
+        }
+        if (batch.empty()) continue;
+        if (head.texture && !head.texture->Sdl()) continue; // made before there was a renderer
+        if (head.clip.Active()) {
+            const int x0 = static_cast<int>(std::lround((head.clip.x - left) * scale));
+            const int x1 = static_cast<int>(std::lround((head.clip.x + head.clip.w - left) * scale));
+            const int y0 = static_cast<int>(std::lround((top - head.clip.y - head.clip.h) * scale));
+            const int y1 = static_cast<int>(std::lround((top - head.clip.y) * scale));
+            if (x1 <= x0 || y1 <= y0) continue;
+            if (!clipping || !(applied == head.clip)) {
+                const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+                SDL_RenderSetClipRect(sdl, &rect);
+                clipping = true;
+                applied = head.clip;
+            }
+        } else if (clipping) {
+            SDL_RenderSetClipRect(sdl, nullptr);
+            clipping = false;
+        }
+        SDL_RenderGeometry(sdl, head.texture ? head.texture->Sdl() : nullptr, vertices.data(), vertexCount,
+                           batch.data(), static_cast<int>(batch.size()));
+        ++drawCalls;
+    }
+    if (clipping) SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+bool Renderer::Screenshot(const std::string& path) {
+    Draw();
+    const glm::ivec2 size = OutputSize();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log::Error("{}: can't make a {}x{} picture: {}", path, size.x, size.y, SDL_GetError());
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+    if (!ok) log::Error("{}: can't read the frame: {}", path, SDL_GetError());
+    if (ok && IMG_SavePNG(surface, path.c_str()) != 0) {
+        log::Error("{}: can't save the picture: {}", path, IMG_GetError());
+        ok = false;
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+} // namespace engine

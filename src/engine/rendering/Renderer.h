@@ -1,0 +1,70 @@
+#pragma once
+// Draws the persistent and the active scene through the main camera.
+//
+// A frame: walk both scenes in hierarchy order (active scene first, so what survives scene changes, such
+// as the loading screen, draws over it at equal layer and order), skipping inactive objects and disabled
+// renderables; let every Renderable append to the DrawList; sort by (layer, order, sequence); merge
+// neighbouring items that share texture and clip into one batch and issue one SDL_RenderGeometry per
+// batch. Nothing is drawn while neither Transform::Version() nor Renderable::DirtyVersion() moved and the
+// output size stayed the same. All buffers are kept between frames, so a steady frame allocates nothing.
+#include "engine/rendering/DrawList.h"
+
+#include <SDL_render.h>
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Object;
+class Camera;
+struct DrawContext;
+
+class Renderer {
+public:
+    /// Draws on `renderer` (not owned) and makes it the device textures are created on.
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// The renderer the App made, or null.
+    static Renderer* Main();
+
+    /// Whether something changed since the last drawn frame.
+    bool NeedsRedraw() const;
+    /// Draws a frame into the back buffer when something changed; true when it drew.
+    bool Render();
+    /// Draws a frame into the back buffer unconditionally.
+    void Draw();
+    void Present();
+    /// Draws the current frame and saves it as a PNG. False, with an error line, when it can't.
+    bool Screenshot(const std::string& path);
+
+    /// Of the last frame drawn.
+    int DrawCalls() const { return drawCalls; }
+    std::size_t ItemCount() const { return list.items.size(); }
+    /// Frames actually drawn since creation.
+    std::uint64_t FramesDrawn() const { return framesDrawn; }
+    glm::ivec2 OutputSize() const;
+    SDL_Renderer* Sdl() const { return sdl; }
+
+private:
+    void Walk(const Object& object, DrawContext ctx);
+    void Flush(const Camera* camera, glm::vec2 output);
+
+    SDL_Renderer* sdl;
+    DrawList list;
+    std::vector<std::uint32_t> sorted;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> batch;
+    std::uint32_t sequence = 0;
+    int drawCalls = 0;
+    std::uint64_t framesDrawn = 0;
+    std::uint64_t drawnTransformVersion = 0, drawnDirtyVersion = 0;
+    glm::ivec2 drawnSize{0, 0};
+    bool everDrawn = false;
+};
+
+} // namespace engine

@@ -1,0 +1,133 @@
+#include "engine/rendering/Texture.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL_image.h>
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+namespace {
+SDL_Renderer* device = nullptr;
+SDL_BlendMode blendMode = SDL_BLENDMODE_BLEND;
+bool premultiplied = false;
+std::vector<Texture*>& Live() {
+    static std::vector<Texture*> live;
+    return live;
+}
+std::vector<std::uint32_t>& Scratch() {
+    static std::vector<std::uint32_t> scratch;
+    return scratch;
+}
+
+SDL_Texture* MakeSdlTexture(int w, int h, int access) {
+    if (!device) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(device, SDL_PIXELFORMAT_RGBA32, access, w, h);
+    if (!t) {
+        log::Error("can't create a {}x{} texture: {}", w, h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, blendMode);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+} // namespace
+
+Texture::Texture(int width, int height, SDL_Texture* texture) : width(width), height(height), texture(texture) {
+    Live().push_back(this);
+}
+
+Texture::~Texture() {
+    std::erase(Live(), this);
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+void Texture::SetRenderer(SDL_Renderer* renderer) {
+    if (renderer == device) return;
+    for (Texture* t : Live())
+        if (t->texture) {
+            SDL_DestroyTexture(t->texture);
+            t->texture = nullptr;
+        }
+    device = renderer;
+    blendMode = SDL_BLENDMODE_BLEND;
+    premultiplied = false;
+    if (!device) return;
+    const SDL_BlendMode over =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    if (SDL_SetRenderDrawBlendMode(device, over) == 0) {
+        blendMode = over;
+        premultiplied = true;
+    } else {
+        log::Warn("this renderer can't blend premultiplied alpha; edges of pictures will look darker");
+        SDL_SetRenderDrawBlendMode(device, blendMode);
+    }
+}
+
+SDL_Renderer* Texture::CurrentRenderer() { return device; }
+
+SDL_BlendMode Texture::BlendMode() { return blendMode; }
+
+bool Texture::Premultiplied() { return premultiplied; }
+
+std::unique_ptr<Texture> Texture::Load(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        log::Error("{}: can't read the picture: {}", path, IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        log::Error("{}: can't convert the picture: {}", path, SDL_GetError());
+        return nullptr;
+    }
+    auto texture =
+        std::make_unique<Texture>(rgba->w, rgba->h, MakeSdlTexture(rgba->w, rgba->h, SDL_TEXTUREACCESS_STATIC));
+    if (texture->texture)
+        texture->Update(0, 0, rgba->w, rgba->h, static_cast<const std::uint32_t*>(rgba->pixels), rgba->pitch);
+    SDL_FreeSurface(rgba);
+    return texture;
+}
+
+std::unique_ptr<Texture> Texture::Create(int width, int height) {
+    auto texture = std::make_unique<Texture>(width, height, MakeSdlTexture(width, height, SDL_TEXTUREACCESS_STATIC));
+    if (texture->texture) {
+        // A new texture's contents are undefined; start clear.
+        std::vector<std::uint32_t> clear(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        SDL_UpdateTexture(texture->texture, nullptr, clear.data(), width * 4);
+    }
+    return texture;
+}
+
+void Texture::Update(int x, int y, int w, int h, const std::uint32_t* pixels, int pitch) {
+    if (!texture || w <= 0 || h <= 0) return;
+    const SDL_Rect rect{x, y, w, h};
+    if (!premultiplied) {
+        if (SDL_UpdateTexture(texture, &rect, pixels, pitch) != 0)
+            log::Error("can't update a texture: {}", SDL_GetError());
+        return;
+    }
+    auto& scratch = Scratch();
+    scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int row = 0; row < h; ++row) {
+        const auto* src = reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch;
+        auto* dst = reinterpret_cast<std::uint8_t*>(scratch.data() +
+                                                    static_cast<std::size_t>(row) * static_cast<std::size_t>(w));
+        for (int i = 0; i < w * 4; i += 4) {
+            const unsigned a = src[i + 3];
+            // x * a / 255, rounded, without a division
+            for (int c = 0; c < 3; ++c) {
+                const unsigned t = src[i + c] * a + 128;
+                dst[i + c] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+            }
+            dst[i + 3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    if (SDL_UpdateTexture(texture, &rect, scratch.data(), w * 4) != 0)
+        log::Error("can't update a texture: {}", SDL_GetError());
+}
+
+} // namespace engine

@@ -1,0 +1,68 @@
+// The window and the main loop: options, the order of one frame, quitting, and running without a display.
+#include "RenderFixture.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdlib>
+
+using namespace engine;
+
+TEST(App, ParsesWindowSizes) {
+    EXPECT_EQ(App::ParseWindowSize("1280x720"), glm::ivec2(1280, 720));
+    EXPECT_EQ(App::ParseWindowSize("1x1"), glm::ivec2(1, 1));
+    for (const char* bad : {"", "1280", "1280x", "x720", "0x720", "-5x720", "12a0x720", "1280X720", "1280x720x2",
+                            "99999x720", " 1280x720"})
+        EXPECT_FALSE(App::ParseWindowSize(bad)) << bad;
+}
+
+TEST(App, WithoutADisplayOpenFailsWithOneLine) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP() << "video already started in this process";
+    const char* saved = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = saved ? saved : "";
+    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    App app({.title = "zelkora"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.Open());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("zelkora: can't open a window, no display"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(app.Run(), 1);
+    app.Step(3); // harmless
+    if (saved)
+        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
+
+namespace {
+std::vector<std::string> journal;
+struct Updater : Named<"TestUpdater"> {
+    void Update() override { journal.push_back("update"); }
+};
+} // namespace
+
+TEST(App, AFrameRunsHooksThenEventsThenTheUpdate) {
+    Runtime::Main().Reset();
+    journal.clear();
+    App app({.windowSize = {64, 64}, .headless = true});
+    ASSERT_TRUE(app.Open());
+    app.Step(); // the window's own start-up events
+    app.AddBeforeEventsHook([] { journal.push_back("before"); });
+    app.AddEventHandler([](const SDL_Event& e) {
+        if (e.type == SDL_USEREVENT) journal.push_back("user");
+        if (e.type == SDL_QUIT) journal.push_back("quit");
+    });
+    Object::Create("o").AddComponent<Updater>();
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    SDL_PushEvent(&user);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(app.Quitting());
+    app.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"before", "user", "quit", "update"}));
+    EXPECT_TRUE(app.Quitting());
+    EXPECT_EQ(app.Run(), 0); // returns at once once quitting
+    Runtime::Main().Reset();
+}
