@@ -1,6 +1,4 @@
-// A steady frame of moving sprites batches into one draw call and allocates nothing. Counting allocations
-// replaces the global operator new of this test program; it counts only while a test asks it to, on the
-// test's own thread.
+// A steady frame of moving sprites batches into one draw call and allocates nothing.
 #include "RenderFixture.h"
 #include "engine/rendering/SpriteRenderer.h"
 #include "engine/rendering/Texture.h"
@@ -10,39 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (counting) ++allocations;
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+std::size_t AllocationCount(); // counted over the whole test program
 
 using namespace engine;
 using namespace engine::testing;
@@ -75,17 +41,16 @@ TEST_F(RenderTest, ThreeHundredMovingSpritesDrawInOneCallWithoutAllocating) {
     app->Step(10);
     const auto drawn = app->GetRenderer().FramesDrawn();
 
-    allocations = 0;
-    counting = true;
+    const std::size_t before = AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     app->Step(20);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    counting = false;
+    const std::size_t allocations = AllocationCount() - before;
 
     EXPECT_EQ(app->GetRenderer().FramesDrawn(), drawn + 20);
     EXPECT_EQ(app->GetRenderer().DrawCalls(), 1);
     EXPECT_EQ(app->GetRenderer().ItemCount(), 300u);
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(allocations, 0u);
     std::printf("300 moving sprites: %.3f ms a frame (update, draw, present)\n",
                 std::chrono::duration<double, std::milli>(elapsed).count() / 20);
 }
