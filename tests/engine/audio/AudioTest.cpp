@@ -40,6 +40,7 @@ void Tone(const std::filesystem::path& file, const char* seconds) {
 struct AudioTest : ::testing::Test {
     testing_assets::AssetFolder assets;
     void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1); // a device that plays into nothing, on every machine
         Runtime::Main().Reset();
         Time::Reset();
         // Long enough that the real-time device can't finish one while a step of the test runs.
