@@ -7,9 +7,12 @@
 #include <SDL_image.h>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace engine;
 using namespace engine::testing;
+
+std::size_t AllocationCount();
 
 namespace {
 
@@ -176,4 +179,38 @@ TEST_F(MeshTest, DrawsAMixedSampleToPixels) {
     SDL_DestroyTexture(page);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
+}
+
+TEST_F(MeshTest, ASteadyFrameAllocatesNothing) {
+    // Forty texts, as on a busy screen: once laid out and drawn, a frame only writes vertices.
+    std::vector<std::unique_ptr<TextLayout>> layouts;
+    std::vector<TextMesh> meshes(40);
+    for (int i = 0; i < 40; ++i) {
+        auto l = std::make_unique<TextLayout>();
+        l->SetContent({"\u0628\u0627\u0632\u06CC Zelkora " + std::to_string(i * 37), &GameFont(), false,
+                       TextDirection::Auto, i % 2 == 0});
+        TextStyle s;
+        s.fit = i % 3 == 0;
+        s.fitMax = 40;
+        l->SetStyle(s);
+        layouts.push_back(std::move(l));
+    }
+    DrawList list;
+    const auto frame = [&] {
+        list.Clear();
+        for (std::size_t i = 0; i < layouts.size(); ++i) {
+            layouts[i]->SetRect({0, 0, 300, 60});
+            layouts[i]->SetText(layouts[i]->Content().text);
+            layouts[i]->Build();
+            meshes[i].Update(*layouts[i], atlas, 3);
+            meshes[i].Append(list, atlas, glm::mat3(1), 100, 0, static_cast<std::uint32_t>(i), {}, {});
+        }
+        atlas.Upload();
+    };
+    frame();
+    frame();
+    const std::size_t before = AllocationCount();
+    frame();
+    EXPECT_EQ(AllocationCount(), before);
+    EXPECT_EQ(list.items.size(), 40u);
 }
