@@ -58,6 +58,13 @@ void GlyphAtlas::SetBackend(std::unique_ptr<GlyphTextureBackend> b) {
 }
 
 void GlyphAtlas::Upload() {
+    if (backend && backend->Stale()) {
+        backend->Reset();
+        for (Page& page : pages) {
+            page.texture = backend->CreatePage(pageSize, pageSize);
+            page.MarkAll(pageSize);
+        }
+    }
     for (Page& page : pages) {
         if (!page.dirty) continue;
         if (backend && page.texture) {

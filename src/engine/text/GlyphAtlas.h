@@ -34,6 +34,11 @@ public:
     virtual Texture* CreatePage(int width, int height) = 0;
     /// RGBA pixels, in memory order R, G, B, A; `pitch` bytes a row.
     virtual void Update(Texture& page, int x, int y, int w, int h, const std::uint32_t* pixels, int pitch) = 0;
+    /// Whether the textures made so far no longer show anything (their renderer went away), so that every
+    /// page must be made and sent again.
+    virtual bool Stale() const { return false; }
+    /// Drops every texture made so far.
+    virtual void Reset() {}
 };
 
 class GlyphAtlas {
@@ -65,7 +70,8 @@ public:
     bool HasBackend() const { return backend != nullptr; }
     /// Sets the backend that makes engine Textures (the renderer's); Text does it on its first draw.
     void UseTextures();
-    /// Sends what was rasterised since the last call to the backend's textures.
+    /// Sends what was rasterised since the last call to the backend's textures (all of it when the backend
+    /// went stale).
     void Upload();
     /// Forgets every glyph (pages stay allocated) and bumps the generation.
     void Clear();

@@ -10,15 +10,20 @@ namespace {
 class TexturePages final : public GlyphTextureBackend {
 public:
     Texture* CreatePage(int width, int height) override {
+        renderer = Texture::CurrentRenderer();
         textures.push_back(Texture::Create(width, height));
         return textures.back().get();
     }
+    // Textures made without a renderer, or on one that has gone, hold only their size.
+    bool Stale() const override { return !textures.empty() && renderer != Texture::CurrentRenderer(); }
+    void Reset() override { textures.clear(); }
     void Update(Texture& page, int x, int y, int w, int h, const std::uint32_t* pixels, int pitch) override {
         page.Update(x, y, w, h, pixels, pitch);
     }
 
 private:
     std::vector<std::unique_ptr<Texture>> textures;
+    SDL_Renderer* renderer = nullptr;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // Glyph pictures in the atlas, the quads built from them, and a sample drawn to pixels.
 #include "TextTestSupport.h"
+#include "engine/rendering/Texture.h"
 #include "engine/text/GlyphAtlas.h"
 #include "engine/text/TextMesh.h"
 
@@ -213,4 +214,56 @@ TEST_F(MeshTest, ASteadyFrameAllocatesNothing) {
     frame();
     EXPECT_EQ(AllocationCount(), before);
     EXPECT_EQ(list.items.size(), 40u);
+}
+
+namespace {
+
+struct FakePages : GlyphTextureBackend {
+    std::vector<std::unique_ptr<Texture>> made;
+    std::vector<SDL_Rect> updates;
+    bool stale = false;
+    int resets = 0;
+    Texture* CreatePage(int w, int h) override {
+        made.push_back(std::make_unique<Texture>(w, h, nullptr));
+        return made.back().get();
+    }
+    void Update(Texture&, int x, int y, int w, int h, const std::uint32_t*, int) override {
+        updates.push_back({x, y, w, h});
+    }
+    bool Stale() const override { return stale; }
+    void Reset() override {
+        ++resets;
+        stale = false;
+    }
+};
+
+} // namespace
+
+TEST_F(MeshTest, TexturesGetOnlyWhatChangedAndEverythingOnceLost) {
+    auto owned = std::make_unique<FakePages>();
+    FakePages& pages = *owned;
+    atlas.SetBackend(std::move(owned));
+    const Font& font = GameFont();
+    atlas.Get(font, 36, 64);
+    atlas.Upload();
+    ASSERT_EQ(pages.made.size(), 1u);
+    EXPECT_EQ(atlas.PageTexture(0), pages.made[0].get());
+    ASSERT_EQ(pages.updates.size(), 1u);
+    EXPECT_EQ(pages.updates[0].w, atlas.PageSize()) << "a new page is sent whole";
+
+    const AtlasGlyph& g = atlas.Get(font, 37, 64);
+    atlas.Upload();
+    ASSERT_EQ(pages.updates.size(), 2u);
+    EXPECT_EQ(pages.updates[1].w, g.size.x) << "then only the glyphs drawn since";
+    EXPECT_EQ(pages.updates[1].h, g.size.y);
+    atlas.Upload();
+    EXPECT_EQ(pages.updates.size(), 2u) << "nothing new, nothing sent";
+
+    pages.stale = true;
+    atlas.Upload();
+    EXPECT_EQ(pages.resets, 1);
+    ASSERT_EQ(pages.made.size(), 2u);
+    EXPECT_EQ(atlas.PageTexture(0), pages.made[1].get());
+    ASSERT_EQ(pages.updates.size(), 3u);
+    EXPECT_EQ(pages.updates[2].w, atlas.PageSize());
 }
