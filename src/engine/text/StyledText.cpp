@@ -80,6 +80,8 @@ std::optional<Color> MarkupColor(std::string_view value) {
 void ParseStyledText(std::string_view utf8, bool markup, StyledText& out) {
     out.Clear();
     DecodeUtf8(utf8, out.chars);
+    // The game's fonts have no tab: one would show as a missing-glyph box.
+    std::replace(out.chars.begin(), out.chars.end(), U'\t', U' ');
     const std::size_t n = out.chars.size();
     if (!markup || out.chars.find(U'<') == std::u32string::npos) {
         out.colorIndex.assign(n, 0);

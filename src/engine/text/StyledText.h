@@ -33,7 +33,8 @@ struct StyledText {
     }
 };
 
-/// Fills `out` from UTF-8 text, reading `<color>` tags when `markup` is set. Reuses `out`'s storage.
+/// Fills `out` from UTF-8 text, reading `<color>` tags when `markup` is set; a tab becomes a space.
+/// Reuses `out`'s storage.
 void ParseStyledText(std::string_view utf8, bool markup, StyledText& out);
 
 /// A colour by its markup name ("red", "green", ...) or hex form; nullopt when unknown.

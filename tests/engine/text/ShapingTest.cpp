@@ -131,6 +131,7 @@ TEST(StyledTextTest, MarkupIsReadOnlyWhenAskedFor) {
         {"<color=nope>a</color>", true, "<color=nope>a</color>"}, // an unknown colour: all drawn
         {"a</color>", true, "a</color>"},
         {"a < b > c", true, "a < b > c"},
+        {"a\tb", false, "a b"}, // the font has no tab
     };
     for (const Row& row : rows) {
         ParseStyledText(row.text, row.markup, s);
