@@ -3,9 +3,9 @@
 #
 #   cmake -DSCORE=x.abc -DSOUNDFONT=x.sf3 -DOUT=x.ogg -DWORK=dir -P RenderTune.cmake
 #
-# Every tune is levelled to the same RMS over its whole length (-18 dBFS), with its peak at or under -1 dBFS,
-# so switching tracks never jumps in loudness. The synthesiser renders in floating point so that nothing
-# clips before the levelling.
+# Every tune is levelled to the same RMS over its whole length (-18 dBFS), with its peak at or under -2 dBFS
+# (headroom for Vorbis), so switching tracks never jumps in loudness. A gentle 2:1 compression above -20 dB
+# tames the drum peaks first. The synthesiser renders in floating point so that nothing clips on the way.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var SCORE SOUNDFONT OUT WORK)
@@ -14,7 +14,7 @@ foreach(var SCORE SOUNDFONT OUT WORK)
   endif()
 endforeach()
 set(loudness -18)
-set(peak_limit -1)
+set(peak_limit -2)
 find_program(ABC2MIDI abc2midi REQUIRED)
 find_program(FLUIDSYNTH fluidsynth REQUIRED)
 find_program(SOX sox REQUIRED)
@@ -41,7 +41,8 @@ if(NOT rc EQUAL 0)
 endif()
 
 # Mono: the tunes are background music for a phone speaker, and mono halves their size.
-execute_process(COMMAND ${SOX} -R ${WORK}/tune.wav -b 32 -e floating-point ${WORK}/mono.wav remix - stats
+execute_process(COMMAND ${SOX} -R ${WORK}/tune.wav -b 32 -e floating-point ${WORK}/mono.wav remix -
+    compand 0.01,0.25 -80,-80,-20,-20,0,-10 0 -90 0.02 stats
   RESULT_VARIABLE rc ERROR_VARIABLE stats)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${SCORE}: sox failed:\n${stats}")

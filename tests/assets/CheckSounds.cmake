@@ -14,7 +14,7 @@ set(played_effects
   helicopter-attack jet-attack machinegunner-attack mortar-attack nurse-attack rocketlauncher-attack rpgman-aim
   rpgman-attack tank-attack teslatower-attack human-gethit equipment-gethit human-death equipment-death
   perfectshot-hit perfectshot-full)
-set(played_music "")
+set(played_music main-menu music-game-1 music-game-2 music-game-3 music-game-4)
 
 # Per kind: duration range in hundredths of a second, and the loudest a level may be (hundredths of a dB).
 set(effects_min_length 5)
