@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Runtime.h"
 
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -257,4 +258,37 @@ TEST_F(ObjectFilesTest, SceneListDrivesLoadingByIndex) {
     Runtime::Main().Frame(1.0f / 60);
     EXPECT_EQ(Runtime::Main().ActiveScene().Name(), "menu");
     EXPECT_NE(Runtime::Main().ActiveScene().Find("Canvas/Play/Caption"), nullptr);
+}
+
+namespace {
+struct SpriteWaiter : Named<"SpriteWaiter"> {
+    const Sprite* sprite = nullptr;
+    bool done = false;
+    static Task<> Run(Handle<SpriteWaiter> self, AssetRef ref) {
+        const Sprite* s = co_await LoadSpriteAsync(ref);
+        self->sprite = s;
+        self->done = true;
+    }
+};
+} // namespace
+
+TEST_F(ObjectFilesTest, SpritesLoadByReferenceOnALaterFrame) {
+    std::filesystem::create_directories(assets.dir / "atlas");
+    SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    const int saved = IMG_SavePNG(page, (assets.dir / "atlas/page0.png").c_str());
+    SDL_FreeSurface(page);
+    ASSERT_EQ(saved, 0);
+    assets.Add({{"atlas/index.json", R"({"pages": ["page0.png"], "sprites": [
+        {"name": "units/gunner/head", "page": 0, "rect": [0, 0, 2, 2], "size": [1, 1], "pivot": [0.5, 0.5]}]})"}});
+    ASSERT_TRUE(Sprites::Load((assets.dir / "atlas/index.json").string()));
+
+    auto& found = Object::Create("A").AddComponent<SpriteWaiter>();
+    found.StartTask(SpriteWaiter::Run(found.GetHandle<SpriteWaiter>(), AssetRef::Parse("units/gunner#head")));
+    auto& missing = Object::Create("B").AddComponent<SpriteWaiter>();
+    missing.StartTask(SpriteWaiter::Run(missing.GetHandle<SpriteWaiter>(), AssetRef::Parse("units/none")));
+    EXPECT_FALSE(found.done);
+    Runtime::Main().Frame(1.0f / 60);
+    EXPECT_TRUE(found.done && found.sprite && found.sprite->name == "units/gunner/head");
+    EXPECT_TRUE(missing.done && !missing.sprite);
+    Sprites::Clear();
 }
