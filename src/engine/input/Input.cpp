@@ -185,6 +185,7 @@ void Input::HandleEvent(const SDL_Event& e) {
         composition = e.edit.text;
         break;
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) screen = {e.window.data1, e.window.data2};
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             // Nothing more will arrive for what is held: end it rather than leave it stuck down.
             for (Touch& t : touches)
@@ -211,64 +212,38 @@ namespace {
 int Pixel(float v) { return static_cast<int>(std::lround(v)); }
 } // namespace
 
-void Input::InjectPress(glm::vec2 at, int fingerId) {
+std::vector<SDL_Event> Input::TouchEvents(Gesture gesture, glm::vec2 at, int fingerId) {
+    std::vector<SDL_Event> out;
     SDL_Event e{};
-    if (fingerId == 0) {
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = Pixel(at.x);
-        e.motion.y = Pixel(at.y);
-        HandleEvent(e);
-        e = {};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        e.button.x = Pixel(at.x);
-        e.button.y = Pixel(at.y);
-    } else {
-        e.type = SDL_FINGERDOWN;
+    if (fingerId != 0) {
+        e.type = gesture == Gesture::Press  ? SDL_FINGERDOWN
+                 : gesture == Gesture::Move ? SDL_FINGERMOTION
+                                            : SDL_FINGERUP;
         e.tfinger.fingerId = fingerId;
         e.tfinger.x = at.x / static_cast<float>(screen.x);
         e.tfinger.y = at.y / static_cast<float>(screen.y);
+        out.push_back(e);
+        return out;
     }
-    HandleEvent(e);
+    // The mouse moves there first, then its button changes.
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = Pixel(at.x);
+    e.motion.y = Pixel(at.y);
+    e.motion.state = gesture == Gesture::Move && buttons[0] ? SDL_BUTTON_LMASK : 0;
+    out.push_back(e);
+    if (gesture == Gesture::Move) return out;
+    e = {};
+    e.type = gesture == Gesture::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = gesture == Gesture::Press ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = Pixel(at.x);
+    e.button.y = Pixel(at.y);
+    out.push_back(e);
+    return out;
 }
 
-void Input::InjectMove(glm::vec2 at, int fingerId) {
-    SDL_Event e{};
-    if (fingerId == 0) {
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = Pixel(at.x);
-        e.motion.y = Pixel(at.y);
-        e.motion.state = buttons[0] ? SDL_BUTTON_LMASK : 0;
-    } else {
-        e.type = SDL_FINGERMOTION;
-        e.tfinger.fingerId = fingerId;
-        e.tfinger.x = at.x / static_cast<float>(screen.x);
-        e.tfinger.y = at.y / static_cast<float>(screen.y);
-    }
-    HandleEvent(e);
-}
-
-void Input::InjectRelease(glm::vec2 at, int fingerId) {
-    InjectMove(at, fingerId);
-    SDL_Event e{};
-    if (fingerId == 0) {
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_RELEASED;
-        e.button.x = Pixel(at.x);
-        e.button.y = Pixel(at.y);
-    } else {
-        e.type = SDL_FINGERUP;
-        e.tfinger.fingerId = fingerId;
-        e.tfinger.x = at.x / static_cast<float>(screen.x);
-        e.tfinger.y = at.y / static_cast<float>(screen.y);
-    }
-    HandleEvent(e);
-}
-
-void Input::InjectText(std::string_view utf8) {
-    // SDL carries text in chunks of at most 31 bytes; split on character boundaries as it does.
+std::vector<SDL_Event> Input::TextEvents(std::string_view utf8) {
+    std::vector<SDL_Event> out;
     while (!utf8.empty()) {
         std::size_t n = std::min<std::size_t>(utf8.size(), SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
         while (n < utf8.size() && n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
@@ -276,21 +251,22 @@ void Input::InjectText(std::string_view utf8) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         utf8.copy(e.text.text, n);
-        HandleEvent(e);
+        out.push_back(e);
         utf8.remove_prefix(n);
     }
+    return out;
 }
 
-void Input::InjectKey(SDL_Keycode key, SDL_Keymod mods) {
+std::vector<SDL_Event> Input::KeyEvents(SDL_Keycode key, SDL_Keymod mods) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
     e.key.keysym.mod = static_cast<Uint16>(mods);
-    HandleEvent(e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    HandleEvent(e);
+    SDL_Event up = e;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    return {e, up};
 }
 
 } // namespace engine

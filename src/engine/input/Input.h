@@ -63,14 +63,26 @@ public:
     /// The input method's uncommitted composition, shown at the caret while it lasts.
     static const std::string& CompositionText() { return composition; }
 
-    // Injection for tests: each builds the SDL event a device would send and handles it.
-    static void InjectPress(glm::vec2 screen, int fingerId = 0);
-    static void InjectMove(glm::vec2 screen, int fingerId = 0);
-    static void InjectRelease(glm::vec2 screen, int fingerId = 0);
-    static void InjectText(std::string_view utf8);
-    static void InjectKey(SDL_Keycode key, SDL_Keymod mods = KMOD_NONE);
+    // The SDL events a device sends, for tests: handle them at once (Inject*) or queue them for the App.
+    enum class Gesture { Press, Move, Release };
+    /// One step of a touch; finger 0 is the mouse's left button, others are fingers of SDL id `fingerId`.
+    static std::vector<SDL_Event> TouchEvents(Gesture gesture, glm::vec2 at, int fingerId = 0);
+    /// Committed text, in chunks of SDL's size cut between characters.
+    static std::vector<SDL_Event> TextEvents(std::string_view utf8);
+    /// A key going down and up.
+    static std::vector<SDL_Event> KeyEvents(SDL_Keycode key, SDL_Keymod mods = KMOD_NONE);
+
+    static void InjectPress(glm::vec2 at, int fingerId = 0) { Inject(TouchEvents(Gesture::Press, at, fingerId)); }
+    static void InjectMove(glm::vec2 at, int fingerId = 0) { Inject(TouchEvents(Gesture::Move, at, fingerId)); }
+    static void InjectRelease(glm::vec2 at, int fingerId = 0) { Inject(TouchEvents(Gesture::Release, at, fingerId)); }
+    static void InjectText(std::string_view utf8) { Inject(TextEvents(utf8)); }
+    static void InjectKey(SDL_Keycode key, SDL_Keymod mods = KMOD_NONE) { Inject(KeyEvents(key, mods)); }
 
 private:
+    static void Inject(const std::vector<SDL_Event>& events) {
+        for (const SDL_Event& e : events)
+            HandleEvent(e);
+    }
     struct Finger {
         SDL_FingerID sdl;
         int id;

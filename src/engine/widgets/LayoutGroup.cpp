@@ -1,0 +1,150 @@
+#include "engine/widgets/LayoutGroup.h"
+
+#include "engine/assets/LoadContext.h"
+#include "engine/scene/Object.h"
+#include "engine/widgets/RectTransform.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace engine {
+
+namespace {
+constexpr std::array<std::string_view, 9> alignmentNames = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                            "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                            "LowerLeft",  "LowerCenter",  "LowerRight"};
+} // namespace
+
+template <typename F>
+void LayoutGroup::EachChild(F&& f) const {
+    for (auto& child : GetObject().Children())
+        if (child->ActiveSelf())
+            if (auto* rect = child->GetComponent<RectTransform>()) f(*rect);
+}
+
+void LayoutGroup::Place(RectTransform& child, glm::vec2 topLeft, glm::vec2 size) const {
+    child.anchorMin = child.anchorMax = {0, 1};
+    child.sizeDelta = size;
+    child.anchoredPosition = {topLeft.x + child.pivot.x * size.x, -(topLeft.y + (1 - child.pivot.y) * size.y)};
+}
+
+glm::vec2 LayoutGroup::AlignOffset(glm::vec2 used, glm::vec2 free) const {
+    const int a = static_cast<int>(childAlignment);
+    const float fx = static_cast<float>(a % 3) / 2, fy = static_cast<float>(a / 3) / 2;
+    return {std::max(0.0f, free.x - used.x) * fx + padding.left, std::max(0.0f, free.y - used.y) * fy + padding.top};
+}
+
+void LayoutGroup::Fit(glm::vec2 content) {
+    if (!fitWidth && !fitHeight) return;
+    auto* rect = GetObject().GetComponent<RectTransform>();
+    if (!rect) return;
+    glm::vec2 size = rect->GetRect().Size();
+    if (fitWidth) size.x = content.x + padding.left + padding.right;
+    if (fitHeight) size.y = content.y + padding.top + padding.bottom;
+    rect->SetSize(size);
+}
+
+void LayoutGroup::Load(const nlohmann::json& data, LoadContext& ctx) {
+    if (auto it = data.find("padding"); it != data.end()) {
+        std::vector<float> p;
+        if (it->is_number())
+            p = {it->get<float>()};
+        else if (!LoadContext::Read(*it, p) || (p.size() != 1 && p.size() != 4))
+            ctx.Error("padding", "must be a number or [left, right, top, bottom]");
+        if (p.size() == 1) padding = {p[0], p[0], p[0], p[0]};
+        if (p.size() == 4) padding = {p[0], p[1], p[2], p[3]};
+    }
+    const auto name = ctx.Get<std::string>(data, "childAlignment", "");
+    if (!name.empty()) {
+        auto it = std::find(alignmentNames.begin(), alignmentNames.end(), name);
+        if (it == alignmentNames.end())
+            ctx.Error("childAlignment", "is not one of UpperLeft ... LowerRight");
+        else
+            childAlignment = static_cast<Alignment>(it - alignmentNames.begin());
+    }
+    fitWidth = ctx.Get(data, "fitWidth", fitWidth);
+    fitHeight = ctx.Get(data, "fitHeight", fitHeight);
+}
+
+void LinearLayout::Arrange() {
+    auto* own = GetObject().GetComponent<RectTransform>();
+    if (!own) return;
+    const glm::vec2 inner =
+        own->GetRect().Size() - glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
+    const int axis = vertical ? 1 : 0, cross = 1 - axis;
+    const bool controlAlong = vertical ? controlHeight : controlWidth;
+    const bool controlAcross = vertical ? controlWidth : controlHeight;
+
+    int count = 0;
+    glm::vec2 used{0, 0};
+    EachChild([&](RectTransform& r) {
+        const glm::vec2 s = r.GetRect().Size();
+        used[axis] += s[axis];
+        used[cross] = std::max(used[cross], s[cross]);
+        ++count;
+    });
+    if (count == 0) return Fit({0, 0});
+    const float gaps = spacing * static_cast<float>(count - 1);
+    const float share = (inner[axis] - gaps) / static_cast<float>(count);
+    if (controlAlong) used[axis] = inner[axis] - gaps;
+    if (controlAcross) used[cross] = inner[cross];
+    used[axis] += gaps;
+
+    const glm::vec2 start = AlignOffset(used, inner);
+    float at = start[axis];
+    EachChild([&](RectTransform& r) {
+        glm::vec2 size = r.GetRect().Size();
+        if (controlAlong) size[axis] = share;
+        if (controlAcross) size[cross] = inner[cross];
+        glm::vec2 topLeft;
+        topLeft[axis] = at;
+        // Across the axis each child is aligned on its own within the block.
+        const int a = static_cast<int>(childAlignment);
+        const float f = static_cast<float>(vertical ? a % 3 : a / 3) / 2;
+        topLeft[cross] = start[cross] + (used[cross] - size[cross]) * f;
+        Place(r, topLeft, size);
+        at += size[axis] + spacing;
+    });
+    Fit(used);
+}
+
+void LinearLayout::Load(const nlohmann::json& data, LoadContext& ctx) {
+    LayoutGroup::Load(data, ctx);
+    spacing = ctx.Get(data, "spacing", spacing);
+    controlWidth = ctx.Get(data, "controlWidth", controlWidth);
+    controlHeight = ctx.Get(data, "controlHeight", controlHeight);
+}
+
+void GridLayout::Arrange() {
+    auto* own = GetObject().GetComponent<RectTransform>();
+    if (!own) return;
+    const glm::vec2 inner =
+        own->GetRect().Size() - glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
+    int count = 0;
+    EachChild([&](RectTransform&) { ++count; });
+    int cols = columns;
+    if (cols <= 0) cols = std::max(1, static_cast<int>(std::floor((inner.x + spacing.x) / (cellSize.x + spacing.x))));
+    cols = std::max(1, std::min(cols, std::max(count, 1)));
+    const int rows = (count + cols - 1) / cols;
+    const glm::vec2 used{static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x,
+                         static_cast<float>(rows) * cellSize.y + static_cast<float>(std::max(rows - 1, 0)) * spacing.y};
+    const glm::vec2 start = AlignOffset(used, inner);
+    int i = 0;
+    EachChild([&](RectTransform& r) {
+        const int col = i % cols, row = i / cols;
+        Place(r, start + glm::vec2(static_cast<float>(col), static_cast<float>(row)) * (cellSize + spacing), cellSize);
+        ++i;
+    });
+    Fit(used);
+}
+
+void GridLayout::Load(const nlohmann::json& data, LoadContext& ctx) {
+    LayoutGroup::Load(data, ctx);
+    cellSize = ctx.Get(data, "cellSize", cellSize);
+    spacing = ctx.Get(data, "spacing", spacing);
+    columns = ctx.Get(data, "columns", columns);
+}
+
+} // namespace engine
