@@ -1,6 +1,7 @@
 #include "engine/app/App.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Renderable.h"
 #include "engine/rendering/Renderer.h"
@@ -25,7 +26,10 @@ std::optional<int> ParseSide(std::string_view s) {
 }
 } // namespace
 
-App::App(AppOptions opts) : options(std::move(opts)) {}
+App::App(AppOptions opts) : options(std::move(opts)) {
+    AddBeforeEventsHook(Input::BeginFrame);
+    AddEventHandler(Input::HandleEvent);
+}
 
 App::~App() { Close(); }
 
@@ -76,6 +80,7 @@ bool App::Open() {
     }
     renderer = std::make_unique<Renderer>(sdlRenderer);
     Camera::SetScreenSize(glm::vec2(WindowSize()));
+    Input::SetScreenSize(WindowSize());
     current = this;
     return true;
 }
