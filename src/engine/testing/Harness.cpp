@@ -4,11 +4,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/rendering/Camera.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/widgets/Canvas.h"
 #include "engine/widgets/EventSystem.h"
 #include "engine/widgets/RectTransform.h"
 
@@ -31,13 +31,18 @@ void Push(const std::vector<SDL_Event>& events) {
         SDL_PushEvent(&e);
 }
 
+Object* FindActive(Object& o, std::string_view name) {
+    if (!o.ActiveSelf()) return nullptr;
+    if (o.Name() == name) return &o;
+    for (auto& child : o.Children())
+        if (Object* found = FindActive(*child, name)) return found;
+    return nullptr;
+}
+
 Object* FindIn(const Scene& scene, std::string_view name) {
     if (name.find('/') != std::string_view::npos) return scene.Find(name);
-    for (auto& root : scene.Roots()) {
-        if (!root->ActiveSelf()) continue;
-        if (root->Name() == name) return root.get();
-        if (Object* o = root->FindDeep(name); o && o->ActiveInHierarchy()) return o;
-    }
+    for (auto& root : scene.Roots())
+        if (Object* o = FindActive(*root, name)) return o;
     return nullptr;
 }
 } // namespace
@@ -84,8 +89,7 @@ glm::vec2 Harness::ScreenPoint(const Object& o) const {
         rect->WorldCorners(c);
         world = (c[0] + c[2]) / 2.0f;
     }
-    const Camera* camera = Camera::Main();
-    return camera ? camera->WorldToScreen(world) : glm::vec2(0, 0);
+    return Canvas::WorldToScreen(world);
 }
 
 namespace {
