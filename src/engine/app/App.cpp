@@ -78,7 +78,7 @@ bool App::Open() {
         Close();
         return false;
     }
-    renderer = std::make_unique<Renderer>(sdlRenderer);
+    renderer = std::make_unique<Renderer>(sdlRenderer, options.headless);
     Camera::SetScreenSize(glm::vec2(WindowSize()));
     Input::SetScreenSize(WindowSize());
     current = this;

@@ -26,13 +26,17 @@ bool Before(const DrawItem& a, std::uint32_t ia, const DrawItem& b, std::uint32_
 }
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer) : sdl(renderer) {
+Renderer::Renderer(SDL_Renderer* renderer, bool drawOffscreen) : sdl(renderer), offscreen(drawOffscreen) {
     Texture::SetRenderer(renderer);
     mainRenderer = this;
 }
 
 Renderer::~Renderer() {
     if (mainRenderer == this) mainRenderer = nullptr;
+    if (target) {
+        SDL_SetRenderTarget(sdl, nullptr);
+        SDL_DestroyTexture(target);
+    }
     Texture::SetRenderer(nullptr);
 }
 
@@ -40,7 +44,10 @@ Renderer* Renderer::Main() { return mainRenderer; }
 
 glm::ivec2 Renderer::OutputSize() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdl, &w, &h);
+    if (SDL_Window* window = offscreen ? SDL_RenderGetWindow(sdl) : nullptr)
+        SDL_GetWindowSize(window, &w, &h);
+    else
+        SDL_GetRendererOutputSize(sdl, &w, &h);
     return {w, h};
 }
 
@@ -55,7 +62,9 @@ bool Renderer::Render() {
     return true;
 }
 
-void Renderer::Present() { SDL_RenderPresent(sdl); }
+void Renderer::Present() {
+    if (!offscreen) SDL_RenderPresent(sdl);
+}
 
 void Renderer::Draw() {
     list.Clear();
@@ -68,6 +77,14 @@ void Renderer::Draw() {
         Walk(*object, root);
 
     const glm::ivec2 size = OutputSize();
+    if (offscreen && size != targetSize && size.x > 0 && size.y > 0) {
+        SDL_SetRenderTarget(sdl, nullptr);
+        if (target) SDL_DestroyTexture(target);
+        target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+        if (!target) log::Error("can't make a {}x{} frame to draw into: {}", size.x, size.y, SDL_GetError());
+        targetSize = target ? size : glm::ivec2(0, 0);
+        SDL_SetRenderTarget(sdl, target);
+    }
     Flush(Camera::Main(), glm::vec2(size));
 
     everDrawn = true;

@@ -23,8 +23,10 @@ struct DrawContext;
 
 class Renderer {
 public:
-    /// Draws on `renderer` (not owned) and makes it the device textures are created on.
-    explicit Renderer(SDL_Renderer* renderer);
+    /// Draws on `renderer` (not owned) and makes it the device textures are created on. Offscreen, frames
+    /// are drawn into a texture of the window's size instead of the window (the offscreen video driver
+    /// does not resize a window's surface), and Present does nothing.
+    explicit Renderer(SDL_Renderer* renderer, bool offscreen = false);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -55,6 +57,9 @@ private:
     void Flush(const Camera* camera, glm::vec2 output);
 
     SDL_Renderer* sdl;
+    bool offscreen;
+    SDL_Texture* target = nullptr;
+    glm::ivec2 targetSize{0, 0};
     DrawList list;
     std::vector<std::uint32_t> sorted;
     std::vector<SDL_Vertex> vertices;

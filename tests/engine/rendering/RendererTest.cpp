@@ -250,3 +250,14 @@ TEST(Camera, KeepsTheReferenceAreaVisibleAtEveryAspect) {
     Runtime::Main().Reset();
     EXPECT_EQ(Camera::Main(), nullptr);
 }
+
+TEST_F(RenderTest, AResizedWindowIsDrawnWhole) {
+    AddBox({-1000, -1000}, {2000, 2000}, Red);
+    SDL_SetWindowSize(app->Window(), 640, 360);
+    app->Step();
+    const Pixels frame = Capture();
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 360);
+    for (glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(639, 359), glm::ivec2(639, 0), glm::ivec2(0, 359)})
+        EXPECT_TRUE(Near(frame.At(p.x, p.y), 255, 0, 0)) << p.x << "," << p.y;
+}
