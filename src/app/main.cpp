@@ -1,24 +1,11 @@
 // Zelkora: the game's entry point.
 #include "engine/app/App.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/rendering/Sprite.h"
 
 #include <CLI/CLI.hpp>
-#include <SDL_filesystem.h>
-#include <SDL_stdinc.h>
-#include <cstdlib>
 #include <string>
-
-namespace {
-// Built assets sit beside bin/ in the build tree; ZELKORA_ASSETS points elsewhere.
-std::string AssetsDir() {
-    if (const char* env = std::getenv("ZELKORA_ASSETS"); env && *env) return env;
-    char* base = SDL_GetBasePath();
-    std::string dir = base ? std::string(base) + "../assets" : "assets";
-    SDL_free(base);
-    return dir;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Zelkora, a turn-based battle game"};
@@ -35,6 +22,6 @@ int main(int argc, char** argv) {
 
     engine::App app({.windowSize = *engine::App::ParseWindowSize(window)});
     if (!app.Open()) return 1;
-    engine::Sprites::Load(AssetsDir() + "/atlas/index.json");
+    engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string());
     return app.Run();
 }

@@ -1,18 +1,14 @@
 // The built atlas: the art build's metrics for the sample drawings under art/dev, and those sprites drawn.
 #include "RenderFixture.h"
+#include "engine/assets/Assets.h"
 #include "engine/rendering/SpriteRenderer.h"
 #include "engine/rendering/Texture.h"
-
-#include <cstdlib>
 
 using namespace engine;
 using namespace engine::testing;
 
 namespace {
-std::string IndexFile() {
-    const char* root = std::getenv("ZELKORA_ASSETS");
-    return std::string(root ? root : "assets") + "/atlas/index.json";
-}
+std::string IndexFile() { return Assets::PathOf("atlas/index.json").string(); }
 } // namespace
 
 TEST_F(RenderTest, TheAtlasHoldsEachSpriteWithItsMetrics) {
