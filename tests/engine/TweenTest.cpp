@@ -3,6 +3,8 @@
 #include "engine/rendering/Renderable.h"
 #include "engine/scene/Object.h"
 #include "engine/tweens/Tweens.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/RectTransform.h"
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -447,6 +449,40 @@ TEST_F(TweenTest, JumpsRotationsColoursFillsAndNumbers) {
     EXPECT_EQ(paint.GetColor(), Color(1, 0, 0, 1));
     EXPECT_FLOAT_EQ(gauge.FillAmount(), 0.6f);
     EXPECT_EQ(shown, 10);
+}
+
+TEST_F(TweenTest, CanvasRectanglesAndImagesTween) {
+    // A toast: slides in, waits, slides back to where it was when the motion was built, and is then gone.
+    Object& toast = Object::Create("toast");
+    auto& rect = toast.AddComponent<RectTransform>();
+    rect.anchoredPosition = {0, 80};
+    float endY = 0;
+    Tweens::NewSequence()
+        .Append(Tweens::AnchorPosY(rect, -10, 0.5f))
+        .Append(Tweens::AnchorPosY(rect, rect.anchoredPosition.y, 0.5f).SetDelay(2))
+        .OnComplete([&] {
+            endY = rect.anchoredPosition.y;
+            Object::Destroy(&toast);
+        });
+    const Handle<Object> alive = toast.GetHandle();
+    Seconds(0.5f);
+    EXPECT_EQ(rect.anchoredPosition, glm::vec2(0, -10));
+    Seconds(2);
+    EXPECT_EQ(rect.anchoredPosition, glm::vec2(0, -10));
+    Seconds(0.5f);
+    EXPECT_EQ(endY, 80);
+    EXPECT_FALSE(alive);
+
+    Object& bar = Object::Create("bar");
+    bar.AddComponent<RectTransform>();
+    auto& image = bar.AddComponent<Image>();
+    static_assert(Fillable<Image>);
+    Tweens::Fill(image, 0.6f, 1).From(false);
+    Seconds(1);
+    EXPECT_FLOAT_EQ(image.fillAmount, 1);
+    Tweens::SizeDelta(*bar.GetComponent<RectTransform>(), {40, 10}, 1);
+    Tweens::Complete(*bar.GetComponent<RectTransform>());
+    EXPECT_EQ(bar.GetComponent<RectTransform>()->sizeDelta, glm::vec2(40, 10));
 }
 
 TEST_F(TweenTest, SteadyFramesAndRecycledTweensAllocateNothing) {

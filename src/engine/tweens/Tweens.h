@@ -26,12 +26,15 @@ struct Color;
 /// Shortest turns the least way to the end angle (350° to 10° is +20°); Beyond360 turns the whole difference.
 enum class RotateMode { Shortest, Beyond360 };
 
-/// Anything with a 0..1 fill, such as a filled image: a Component with FillAmount() and SetFillAmount(float).
+/// Anything with a 0..1 fill, such as a filled image: a Component with SetFillAmount(float), and FillAmount() or a
+/// `fillAmount` field to read it.
 template <typename T>
-concept Fillable = std::derived_from<T, Component> && requires(T& t, float v) {
-    { t.FillAmount() } -> std::convertible_to<float>;
-    t.SetFillAmount(v);
-};
+concept Fillable = std::derived_from<T, Component> && requires(T& t, float v) { t.SetFillAmount(v); } &&
+                   (requires(const T& t) {
+                       { t.FillAmount() } -> std::convertible_to<float>;
+                   } || requires(const T& t) {
+                       { t.fillAmount } -> std::convertible_to<float>;
+                   });
 
 class Tweens {
 public:
@@ -78,9 +81,13 @@ public:
     template <Fillable T>
     static Tween Fill(T& target, float amount, float duration) {
         T* t = &target;
-        return To(
-            target, [t] { return static_cast<float>(t->FillAmount()); }, [t](float v) { t->SetFillAmount(v); }, amount,
-            duration);
+        const auto get = [t]() -> float {
+            if constexpr (requires { t->FillAmount(); })
+                return static_cast<float>(t->FillAmount());
+            else
+                return static_cast<float>(t->fillAmount);
+        };
+        return To(target, get, [t](float v) { t->SetFillAmount(v); }, amount, duration);
     }
 
     // ---- Numbers, through callbacks; the owner is the target, and the tween dies with it ----
