@@ -45,8 +45,9 @@ void GlyphAtlas::Page::MarkAll(int size) {
 }
 
 GlyphAtlas& GlyphAtlas::Main() {
-    static GlyphAtlas atlas;
-    return atlas;
+    // Never destroyed: at exit the textures it holds may outlive the renderer's own bookkeeping.
+    static GlyphAtlas* atlas = new GlyphAtlas();
+    return *atlas;
 }
 
 void GlyphAtlas::SetBackend(std::unique_ptr<GlyphTextureBackend> b) {

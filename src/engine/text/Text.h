@@ -21,11 +21,8 @@ namespace engine {
 
 class Font;
 
-class Text : public Renderable {
+class Text : public Named<"Text", Renderable> {
 public:
-    static constexpr const char* StaticTypeName() { return "Text"; }
-    const char* TypeName() const override { return StaticTypeName(); }
-
     Text();
 
     const std::string& GetText() const { return layout.Content().text; }

@@ -8,7 +8,7 @@ using namespace engine::testing;
 
 namespace {
 
-struct LayoutTest : LayoutFixture {
+struct TextLayoutTest : LayoutFixture {
     void Style(float fontSize, Rect rect, TextStyle s = {}) {
         s.fontSize = fontSize;
         layout.SetStyle(s);
@@ -37,7 +37,7 @@ const std::string kGame = "\u0628\u0627\u0632\u06CC";
 
 } // namespace
 
-TEST_F(LayoutTest, WrapsAtSpacesWithinTheWidth) {
+TEST_F(TextLayoutTest, WrapsAtSpacesWithinTheWidth) {
     const float w = Width("one two", 32);
     Style(32, {0, 0, w + 1, 500});
     Lay("one two three\nfour");
@@ -62,7 +62,7 @@ TEST_F(LayoutTest, WrapsAtSpacesWithinTheWidth) {
     EXPECT_EQ(LineTexts(), (std::vector<std::string>{"one two three"}));
 }
 
-TEST_F(LayoutTest, RightToLeftLinesBreakInReadingOrderAndAlignRight) {
+TEST_F(TextLayoutTest, RightToLeftLinesBreakInReadingOrderAndAlignRight) {
     const std::string text = kSeen + " " + kIs + " " + kGame;
     const float two = Width(kSeen + " " + kIs, 32);
     Style(32, {10, 0, two + 1, 500});
@@ -76,7 +76,7 @@ TEST_F(LayoutTest, RightToLeftLinesBreakInReadingOrderAndAlignRight) {
     EXPECT_EQ(rightmost.index, 0u);
 }
 
-TEST_F(LayoutTest, AlignsInsideTheRectangle) {
+TEST_F(TextLayoutTest, AlignsInsideTheRectangle) {
     const float w = Width("abc", 20);
     const Font& f = GameFont();
     const float block = 20 * (f.Ascender() - f.Descender());
@@ -105,7 +105,7 @@ TEST_F(LayoutTest, AlignsInsideTheRectangle) {
     }
 }
 
-TEST_F(LayoutTest, FitPicksTheLargestSizeThatFits) {
+TEST_F(TextLayoutTest, FitPicksTheLargestSizeThatFits) {
     TextStyle s;
     s.fit = true;
     s.fitMin = 8;
@@ -145,7 +145,7 @@ TEST_F(LayoutTest, FitPicksTheLargestSizeThatFits) {
     EXPECT_EQ(layout.FontSize(), 8);
 }
 
-TEST_F(LayoutTest, TruncateDropsLinesBelowTheRectangle) {
+TEST_F(TextLayoutTest, TruncateDropsLinesBelowTheRectangle) {
     TextStyle s;
     s.overflow = TextOverflow::Truncate;
     Style(20, {0, 0, Width("one", 20) + 1, 20 * GameFont().LineHeight() * 2}, s);
@@ -153,7 +153,7 @@ TEST_F(LayoutTest, TruncateDropsLinesBelowTheRectangle) {
     EXPECT_EQ(LineTexts(), (std::vector<std::string>{"one", "two"}));
 }
 
-TEST_F(LayoutTest, PreferredSizeIsWhatTheTextWants) {
+TEST_F(TextLayoutTest, PreferredSizeIsWhatTheTextWants) {
     const Font& f = GameFont();
     Style(20, {0, 0, 1, 1});
     Lay("one two");
@@ -167,7 +167,7 @@ TEST_F(LayoutTest, PreferredSizeIsWhatTheTextWants) {
     EXPECT_NEAR(Width("one two", 40), 2 * natural.x, 0.01f);
 }
 
-TEST_F(LayoutTest, CaretAndHitTestingFollowTheReadingDirection) {
+TEST_F(TextLayoutTest, CaretAndHitTestingFollowTheReadingDirection) {
     for (const std::string& text : {std::string("abc"), kGame}) {
         Lay(text);
         const bool rtl = layout.RightToLeft();
@@ -192,7 +192,7 @@ TEST_F(LayoutTest, CaretAndHitTestingFollowTheReadingDirection) {
     EXPECT_EQ(layout.IndexAt(layout.CaretAt(4).bottom + glm::vec2(0, 5)), 4u);
 }
 
-TEST_F(LayoutTest, WorksOnlyWhenSomethingChanged) {
+TEST_F(TextLayoutTest, WorksOnlyWhenSomethingChanged) {
     Style(20, {0, 0, 300, 100});
     Lay("steady");
     const std::uint64_t v = layout.Version();

@@ -33,7 +33,7 @@ int MaxAlpha(const GlyphAtlas& atlas, const TextMesh::Quad& q) {
     return best;
 }
 
-struct MeshTest : LayoutFixture {
+struct TextMeshTest : LayoutFixture {
     GlyphAtlas atlas;
     TextMesh mesh;
     void Style(float size, Rect rect) {
@@ -46,7 +46,7 @@ struct MeshTest : LayoutFixture {
 
 } // namespace
 
-TEST_F(MeshTest, OutlinesLieUnderTheirGlyphsAndAreWider) {
+TEST_F(TextMeshTest, OutlinesLieUnderTheirGlyphsAndAreWider) {
     Style(32, {0, 0, 600, 100});
     Lay("A b", TextDirection::Auto, false, false);
     ASSERT_TRUE(mesh.Update(layout, atlas, 3));
@@ -67,7 +67,7 @@ TEST_F(MeshTest, OutlinesLieUnderTheirGlyphsAndAreWider) {
     EXPECT_EQ(mesh.Quads().size(), 2u);
 }
 
-TEST_F(MeshTest, AppendsOneItemTintedByTextTagAndOutlineColours) {
+TEST_F(TextMeshTest, AppendsOneItemTintedByTextTagAndOutlineColours) {
     Style(32, {0, 0, 600, 100});
     Lay("a<color=#00ff00>b</color>", TextDirection::Auto, false, true);
     mesh.Update(layout, atlas, 2);
@@ -93,7 +93,7 @@ TEST_F(MeshTest, AppendsOneItemTintedByTextTagAndOutlineColours) {
     EXPECT_GT(list.vertices[8].uv.y, list.vertices[11].uv.y);
 }
 
-TEST_F(MeshTest, AFullAtlasStartsAgainAndTheQuadsFollow) {
+TEST_F(TextMeshTest, AFullAtlasStartsAgainAndTheQuadsFollow) {
     GlyphAtlas small(100, 1); // room for six capitals at this size
     Style(24, {0, 0, 2000, 200});
     Lay("ABCDEF");
@@ -117,7 +117,7 @@ TEST_F(MeshTest, AFullAtlasStartsAgainAndTheQuadsFollow) {
         EXPECT_GT(MaxAlpha(small, q), 0);
 }
 
-TEST_F(MeshTest, DrawsAMixedSampleToPixels) {
+TEST_F(TextMeshTest, DrawsAMixedSampleToPixels) {
     Style(40, {0, 0, 760, 220});
     TextStyle s;
     s.fontSize = 40;
@@ -182,7 +182,7 @@ TEST_F(MeshTest, DrawsAMixedSampleToPixels) {
     SDL_FreeSurface(surface);
 }
 
-TEST_F(MeshTest, ASteadyFrameAllocatesNothing) {
+TEST_F(TextMeshTest, ASteadyFrameAllocatesNothing) {
     // Forty texts, as on a busy screen: once laid out and drawn, a frame only writes vertices.
     std::vector<std::unique_ptr<TextLayout>> layouts;
     std::vector<TextMesh> meshes(40);
@@ -239,7 +239,7 @@ struct FakePages : GlyphTextureBackend {
 
 } // namespace
 
-TEST_F(MeshTest, TexturesGetOnlyWhatChangedAndEverythingOnceLost) {
+TEST_F(TextMeshTest, TexturesGetOnlyWhatChangedAndEverythingOnceLost) {
     auto owned = std::make_unique<FakePages>();
     FakePages& pages = *owned;
     atlas.SetBackend(std::move(owned));
