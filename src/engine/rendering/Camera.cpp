@@ -1,5 +1,6 @@
 #include "engine/rendering/Camera.h"
 
+#include "engine/assets/LoadContext.h"
 #include "engine/rendering/Renderable.h"
 #include "engine/scene/Object.h"
 
@@ -36,6 +37,15 @@ void Camera::SetBackground(const Color& c) {
     if (c == background) return;
     background = c;
     Renderable::MarkDirty();
+}
+
+void Camera::Load(const nlohmann::json& data, LoadContext& ctx) {
+    const float newSize = ctx.Get(data, "size", size);
+    if (newSize <= 0)
+        ctx.Error("size", "must be above 0");
+    else
+        SetSize(newSize);
+    SetBackground(ctx.Get(data, "background", background));
 }
 
 glm::vec2 Camera::HalfExtents(float size, glm::vec2 screen) {

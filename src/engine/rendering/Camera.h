@@ -5,6 +5,7 @@
 // `size` is half the visible height in world units at the reference aspect (16:9). On a wider screen more
 // of the world shows at the sides; on a narrower one the height grows instead, so the reference area is
 // always wholly visible. The camera looks at its object's world position; rotation is ignored.
+// JSON: "size", "background".
 #include "engine/rendering/Color.h"
 #include "engine/scene/Component.h"
 
@@ -37,6 +38,7 @@ public:
     glm::vec2 ScreenToWorld(glm::vec2 screen) const;
     glm::vec2 WorldToScreen(glm::vec2 world) const;
 
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -1,5 +1,6 @@
 #include "engine/rendering/SpriteRenderer.h"
 
+#include "engine/assets/LoadContext.h"
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
@@ -50,6 +51,39 @@ void SpriteRenderer::SetFillAmount(float amount) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount == fillAmount) return;
     fillAmount = amount;
+    MarkDirty();
+}
+
+namespace {
+template <typename E, std::size_t N>
+E ReadChoice(const nlohmann::json& data, const char* field, LoadContext& ctx, const char* const (&names)[N],
+             const char* message, E fallback) {
+    const auto text = ctx.Get<std::string>(data, field, "");
+    if (text.empty()) return fallback;
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == names[i]) return static_cast<E>(i);
+    ctx.Error(field, message);
+    return fallback;
+}
+constexpr const char* kModes[] = {"Simple", "Sliced", "Filled"};
+constexpr const char* kFills[] = {"Horizontal", "Vertical", "Radial360"};
+} // namespace
+
+void SpriteRenderer::Load(const nlohmann::json& data, LoadContext& ctx) {
+    if (const auto name = ctx.Get<std::string>(data, "sprite", ""); !name.empty()) {
+        sprite = Sprites::Find(name);
+        if (!sprite) ctx.Error("sprite", "names no sprite: '" + name + "'");
+    }
+    color = ctx.Get(data, "color", color);
+    size = ctx.Get(data, "size", size);
+    mode = ReadChoice(data, "drawMode", ctx, kModes, "must be Simple, Sliced or Filled", mode);
+    flipX = ctx.Get(data, "flipX", flipX);
+    flipY = ctx.Get(data, "flipY", flipY);
+    fillMethod = ReadChoice(data, "fillMethod", ctx, kFills, "must be Horizontal, Vertical or Radial360", fillMethod);
+    fillOrigin = ctx.Get(data, "fillOrigin", fillOrigin);
+    fillAmount = std::clamp(ctx.Get(data, "fillAmount", fillAmount), 0.0f, 1.0f);
+    layer = ctx.Get(data, "layer", layer);
+    order = ctx.Get(data, "order", order);
     MarkDirty();
 }
 

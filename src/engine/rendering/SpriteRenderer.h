@@ -1,6 +1,9 @@
 #pragma once
 // A sprite standing in the world. Its pivot sits on the object's origin; its size is in world units and
 // defaults to the sprite's own (reference pixels over pixelsPerUnit). Flipping mirrors it about the pivot.
+//
+// JSON: "sprite" (name), "color", "size" [w, h], "drawMode" ("Simple", "Sliced", "Filled"), "flipX",
+// "flipY", "fillMethod" ("Horizontal", "Vertical", "Radial360"), "fillOrigin", "fillAmount", "layer", "order".
 #include "engine/rendering/SpriteMesh.h"
 
 #include <string>
@@ -31,6 +34,7 @@ public:
     void SetFillAmount(float amount);
 
     void Draw(DrawContext& ctx) override;
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
 
 private:
     const Sprite* sprite = nullptr;

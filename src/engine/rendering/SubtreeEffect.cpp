@@ -1,5 +1,6 @@
 #include "engine/rendering/SubtreeEffect.h"
 
+#include "engine/assets/LoadContext.h"
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
@@ -33,6 +34,16 @@ void ClipRegion::Apply(DrawContext& ctx) const {
     const float w = hi.x - lo.x, h = hi.y - lo.y;
     ctx.clip = w > 0 && h > 0 ? ClipRect{lo.x, lo.y, w, h} : ClipRect{lo.x, lo.y, 1e-9f, 1e-9f};
 }
+
+void ClipRegion::Load(const nlohmann::json& data, LoadContext& ctx) {
+    const glm::vec2 newSize = ctx.Get(data, "size", size);
+    if (newSize.x < 0 || newSize.y < 0)
+        ctx.Error("size", "must not be negative");
+    else
+        SetRect(ctx.Get(data, "min", min), newSize);
+}
+
+void GroupAlpha::Load(const nlohmann::json& data, LoadContext& ctx) { SetAlpha(ctx.Get(data, "alpha", alpha)); }
 
 void GroupAlpha::SetAlpha(float value) {
     value = std::clamp(value, 0.0f, 1.0f);

@@ -14,7 +14,7 @@ public:
 };
 
 /// Clips its subtree to a rectangle of its object, in local units. Nested clips intersect. The rectangle is
-/// taken axis-aligned in the world (a rotated clip clips to its bounding box).
+/// taken axis-aligned in the world (a rotated clip clips to its bounding box). JSON: "min" [x, y], "size" [w, h].
 class ClipRegion : public Named<"ClipRegion", SubtreeEffect> {
 public:
     glm::vec2 Min() const { return min; }
@@ -22,6 +22,7 @@ public:
     void SetRect(glm::vec2 min, glm::vec2 size);
 
     void Apply(DrawContext& ctx) const override;
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
 
 protected:
     /// The clip rectangle in local units; a layout component may derive it from its own rectangle.
@@ -35,13 +36,14 @@ private:
     glm::vec2 size{1, 1};
 };
 
-/// Multiplies the alpha of everything in its subtree: fading a panel fades all of it at once.
+/// Multiplies the alpha of everything in its subtree: fading a panel fades all of it at once. JSON: "alpha".
 class GroupAlpha : public Named<"GroupAlpha", SubtreeEffect> {
 public:
     float Alpha() const { return alpha; }
     void SetAlpha(float value);
 
     void Apply(DrawContext& ctx) const override { ctx.alpha *= alpha; }
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
 
 private:
     float alpha = 1; // 0..1
