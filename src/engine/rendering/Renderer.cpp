@@ -63,7 +63,11 @@ bool Renderer::Render() {
 }
 
 void Renderer::Present() {
-    if (!offscreen) SDL_RenderPresent(sdl);
+    // Offscreen there is nothing to show, but the queued commands must still run, or they pile up.
+    if (offscreen)
+        SDL_RenderFlush(sdl);
+    else
+        SDL_RenderPresent(sdl);
 }
 
 void Renderer::Draw() {

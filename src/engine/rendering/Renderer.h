@@ -25,7 +25,7 @@ class Renderer {
 public:
     /// Draws on `renderer` (not owned) and makes it the device textures are created on. Offscreen, frames
     /// are drawn into a texture of the window's size instead of the window (the offscreen video driver
-    /// does not resize a window's surface), and Present does nothing.
+    /// does not resize a window's surface), and Present only runs the queued commands.
     explicit Renderer(SDL_Renderer* renderer, bool offscreen = false);
     ~Renderer();
     Renderer(const Renderer&) = delete;
