@@ -1,0 +1,258 @@
+// The gunner as shipped: its rig, its controller and its drawing agree, its drawn body and head sit on its
+// colliders, it shoots from where the rules say, and it plays through a whole life. Also draws every pose
+// in both skins through the engine's renderer into test-output/gunner-poses.png beside the built assets.
+#include "RigFixture.h"
+#include "engine/assets/Assets.h"
+#include "engine/rendering/RenderFixture.h"
+#include "engine/rigs/Animator.h"
+#include "engine/rigs/Rig.h"
+
+#include <SDL_image.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fmt/format.h>
+
+std::size_t AllocationCount(); // counted over the whole test program
+
+using namespace engine;
+using rigtest::RigTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path OutputDir() {
+    const fs::path dir = (Assets::Root() / ".." / "test-output").lexically_normal();
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The game's atlas, as the art build cut it from the drawing (again after a test cleared the sprites); the
+// rig library then places the parts anew.
+void LoadGunnerSprites() {
+    if (Sprites::Find("units/gunner/torso@blue")) return;
+    EXPECT_TRUE(Sprites::Load(Assets::PathOf("atlas/index.json").string()));
+    RigLibrary::Clear();
+}
+
+// The rig's drawn extent of some slots in their bind pose, in rig space.
+glm::vec4 DrawnBounds(const RigData& rig, std::initializer_list<const char*> slots) {
+    glm::vec4 b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const char* name : slots) {
+        const auto s = static_cast<std::size_t>(rig.FindSlot(name));
+        const Region& r = rig.skins[0].regions[s][static_cast<std::size_t>(rig.slots[s].attachment)];
+        for (auto c : r.corners) {
+            const glm::vec2 p = rig.bindWorld[static_cast<std::size_t>(rig.slots[s].bone)].Apply(c);
+            b = {std::min(b.x, p.x), std::min(b.y, p.y), std::max(b.z, p.x), std::max(b.w, p.y)};
+        }
+    }
+    return b;
+}
+
+struct GunnerTest : RigTest {
+    void TearDown() override {
+        RigTest::TearDown();
+        RigLibrary::Clear();
+        Sprites::Clear(); // pictures go before the program's end, while the device is still there
+    }
+};
+
+struct GunnerRender : engine::testing::RenderTest {
+    void SetUp() override {
+        RenderTest::SetUp();
+        Sprites::Clear(); // made by a test without a renderer, they would have no pictures on the device
+        LoadGunnerSprites();
+    }
+    void TearDown() override {
+        RenderTest::TearDown();
+        RigLibrary::Clear(); // its parts pointed into the sprites just cleared
+    }
+};
+
+} // namespace
+
+// Logic units: 10000 to a cell, which is 100 reference pixels.
+TEST_F(GunnerTest, TheGunnerIsWholeAndSitsOnItsColliders) {
+    LoadGunnerSprites();
+    auto rig = RigLibrary::Get("gunner");
+    ASSERT_TRUE(rig);
+    auto json = Assets::LoadJson("rigs/gunner.json");
+    ASSERT_TRUE(json);
+    std::vector<std::string> errors;
+    RigData::Parse(*json, "rigs/gunner.json", errors)->Resolve(&Sprites::Find, errors);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+
+    auto controller = AnimatorController::Get("gunner");
+    ASSERT_TRUE(controller);
+    for (auto& state : controller->states)
+        EXPECT_GE(rig->FindAnimation(state.animation), 0) << state.name;
+    for (const char* trigger : {"shoot", "bodyshot", "headshot", "death", "revive"})
+        EXPECT_GE(controller->FindTrigger(trigger), 0) << trigger;
+    EXPECT_GE(controller->FindFlag("IsDead"), 0);
+    EXPECT_EQ(rig->FindSkin("Blue"), 0);
+    EXPECT_EQ(rig->FindSkin("Red"), 1);
+
+    struct Circle {
+        const char* what;
+        std::initializer_list<const char*> slots;
+        glm::vec2 centre;
+        float radius;
+    } colliders[] = {{"body", {"legs", "torso"}, {0, -800}, 2400}, {"head", {"head", "helmet"}, {0, 2900}, 1400}};
+    for (auto& c : colliders) {
+        const glm::vec4 b = DrawnBounds(*rig, c.slots) * 100.0f;
+        SCOPED_TRACE(fmt::format("{}: drawn from ({}, {}) to ({}, {})", c.what, b.x, b.y, b.z, b.w));
+        EXPECT_NEAR((b.x + b.z) / 2, c.centre.x, 400);
+        EXPECT_NEAR((b.y + b.w) / 2, c.centre.y, 400);
+        EXPECT_NEAR((b.z - b.x) / 2, c.radius, 500);
+        EXPECT_NEAR((b.w - b.y) / 2, c.radius, 500);
+    }
+
+    Object& o = Object::Create("gunner");
+    Rig& shown = o.AddComponent<Rig>();
+    ASSERT_TRUE(shown.SetRig("gunner"));
+    const glm::vec2 muzzle = shown.BonePosition(shown.FindBone("muzzle")) * 10000.0f;
+    EXPECT_NEAR(muzzle.x, 2500, 1);
+    EXPECT_NEAR(muzzle.y, 0, 1);
+}
+
+TEST_F(GunnerTest, TheGunnerLivesDiesAndRevives) {
+    LoadGunnerSprites();
+    Object& o = Object::Create("gunner");
+    o.transform.SetLocalScale({-1, 1}); // on the right-hand board, facing left
+    Rig& shown = o.AddComponent<Rig>();
+    ASSERT_TRUE(shown.SetRig("gunner"));
+    Animator& animator = o.AddComponent<Animator>();
+    ASSERT_TRUE(animator.SetController("gunner"));
+    const int head = shown.FindBone("head");
+    const float standing = shown.BonePosition(head).y;
+
+    shown.AimAt({-3, 1}); // up and to its front
+    animator.SetTrigger("shoot");
+    Frames(1);
+    EXPECT_EQ(animator.CurrentState(), "shoot");
+    Frames(60);
+    EXPECT_EQ(animator.CurrentState(), "idle");
+    EXPECT_GT(shown.AimAngle(), 10);
+
+    animator.SetTrigger("headshot");
+    Frames(1);
+    EXPECT_EQ(animator.CurrentState(), "headshot");
+    animator.SetBool("IsDead", true);
+    animator.SetTrigger("death");
+    Frames(90);
+    EXPECT_EQ(animator.CurrentState(), "death");
+    EXPECT_LT(shown.BonePosition(head).y, 0); // lying down
+    EXPECT_GT(shown.BonePosition(head).x, 0); // fallen backwards, away from the enemy on its left
+
+    animator.SetBool("IsDead", false);
+    animator.SetTrigger("revive");
+    Frames(120);
+    EXPECT_EQ(animator.CurrentState(), "idle");
+    EXPECT_NEAR(shown.BonePosition(head).y, standing, 0.02f);
+}
+
+// Every pose in both skins, the blue facing right and the red mirrored to face left, drawn as the game
+// draws them, two screen pixels to a reference pixel. The test window is small, so the sheet is drawn in
+// tiles and put together.
+TEST_F(GunnerRender, TheGunnersPosesAreDrawn) {
+    struct Pose {
+        const char* animation;
+        float time;
+        glm::vec2 aim; // rig px from the unit, or zero for none
+    } poses[] = {{"idle", 0, {0, 0}},         {"idle", 2.55f, {0, 0}},      {"aim", 0.3f, {300, 160}},
+                 {"shoot", 0.27f, {300, 60}}, {"shoot", 0.34f, {300, -60}}, {"bodyshot", 0.07f, {0, 0}},
+                 {"headshot", 0.16f, {0, 0}}, {"death", 0.3f, {0, 0}},      {"death", 1.0f, {0, 0}},
+                 {"revive", 0.45f, {0, 0}}};
+    constexpr float cell = 110;
+    constexpr int columns = static_cast<int>(std::size(poses));
+    std::vector<Rig*> rigs;
+    for (int skin = 0; skin < 2; ++skin)
+        for (int i = 0; i < columns; ++i) {
+            Object& o = Object::Create("gunner");
+            o.transform.SetLocalPosition(
+                {cell * (static_cast<float>(i) + 0.5f), cell * (1.6f - static_cast<float>(skin))});
+            o.transform.SetLocalScale({skin == 0 ? 1.0f : -1.0f, 1});
+            Rig& rig = o.AddComponent<Rig>();
+            rig.pixelsPerUnit = 1;
+            ASSERT_TRUE(rig.SetRig("gunner"));
+            ASSERT_TRUE(rig.SetSkin(skin == 0 ? "Blue" : "Red"));
+            if (poses[i].aim != glm::vec2(0)) rig.AimAt(o.transform.TransformPoint(poses[i].aim));
+            rigs.push_back(&rig);
+        }
+    app->Step(30); // the aim turns at its own speed: let it settle on its target
+    for (std::size_t k = 0; k < rigs.size(); ++k) {
+        const Pose& pose = poses[k % columns];
+        rigs[k]->ApplyAnimation(rigs[k]->Data()->FindAnimation(pose.animation), pose.time, 1);
+    }
+
+    Object* eye = Runtime::Main().ActiveScene().Find("Camera");
+    ASSERT_TRUE(eye);
+    auto& camera = *eye->GetComponent<Camera>();
+    camera.SetSize(45); // 320x180 pixels show 160x90 reference pixels
+    camera.SetBackground(*Color::FromHex("#a8d37a"));
+    constexpr int tilesX = 7, tilesY = 3;
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 320 * tilesX, 180 * tilesY, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(sheet);
+    int blue = 0, red = 0;
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx) {
+            eye->transform.SetLocalPosition({80 + 160.0f * tx, 2 * cell - 30 - 90.0f * ty});
+            const std::string tag = fmt::format("-{}-{}", tx, ty);
+            const engine::testing::Pixels tile = Capture(tag);
+            ASSERT_EQ(tile.width, 320);
+            blue += tile.Count([](auto px) { return engine::testing::Near(px, 0x2f, 0x8f, 0xff, 24); });
+            red += tile.Count([](auto px) { return engine::testing::Near(px, 0xff, 0x4d, 0x4d, 24); });
+            for (int y = 0; y < 180; ++y)
+                std::memcpy(static_cast<Uint8*>(sheet->pixels) + (ty * 180 + y) * sheet->pitch + tx * 320 * 4,
+                            tile.rgba.data() + static_cast<std::size_t>(y * 320 * 4), 320 * 4);
+        }
+    const fs::path out = OutputDir() / "gunner-poses.png";
+    EXPECT_EQ(IMG_SavePNG(sheet, out.string().c_str()), 0);
+    SDL_FreeSurface(sheet);
+    // Team colour covers a large part of every soldier, in either skin alike.
+    EXPECT_GT(blue, columns * 300);
+    EXPECT_GT(red, columns * 300);
+}
+
+// A full match's worth of rigs: fourteen gunners animating, aiming and shooting, posed and batched every
+// frame, allocate nothing once steady.
+TEST_F(GunnerTest, FourteenGunnersPoseAndDrawWithoutAllocating) {
+    LoadGunnerSprites();
+    std::vector<Rig*> rigs;
+    std::vector<Animator*> animators;
+    for (int i = 0; i < 14; ++i) {
+        Object& o = Object::Create("gunner");
+        o.transform.SetLocalPosition({static_cast<float>(i % 7), static_cast<float>(i / 7)});
+        o.transform.SetLocalScale({i < 7 ? 1.0f : -1.0f, 1});
+        Rig& rig = o.AddComponent<Rig>();
+        ASSERT_TRUE(rig.SetRig("gunner"));
+        rig.AimAt({7 - static_cast<float>(i % 7), 3});
+        Animator& animator = o.AddComponent<Animator>();
+        ASSERT_TRUE(animator.SetController("gunner"));
+        rigs.push_back(&rig);
+        animators.push_back(&animator);
+    }
+    DrawList list;
+    auto frame = [&](int n) {
+        animators[static_cast<std::size_t>(n % 14)]->SetTrigger(n % 3 ? "shoot" : "bodyshot");
+        Runtime::Main().Frame(1.0f / 60);
+        list.Clear();
+        for (Rig* rig : rigs) {
+            DrawContext ctx{list, 0, {}, 1};
+            rig->Draw(ctx);
+        }
+    };
+    for (int n = 0; n < 120; ++n)
+        frame(n);
+    const std::size_t before = AllocationCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < 120; ++n)
+        frame(n);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_GE(list.vertices.size(), 14u * 9u * 4u); // nine parts each, and now and then a muzzle flash
+    std::printf("14 gunners: %.3f ms a frame (animate, pose, batch)\n", ms / 120);
+}
