@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace engine {
 
@@ -23,6 +24,19 @@ bool Before(const DrawItem& a, std::uint32_t ia, const DrawItem& b, std::uint32_
     if (a.order != b.order) return a.order < b.order;
     if (a.sequence != b.sequence) return a.sequence < b.sequence;
     return ia < ib;
+}
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) { return a.texture == b.texture && a.clip == b.clip; }
+
+bool Overlap(const glm::vec4& a, const glm::vec4& b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
+
+// Any fixed order of textures and clips will do: it only has to bring equal ones together.
+bool BatchBefore(const DrawItem& a, const DrawItem& b) {
+    if (a.texture != b.texture) return std::less<const Texture*>()(a.texture, b.texture);
+    if (a.clip.x != b.clip.x) return a.clip.x < b.clip.x;
+    if (a.clip.y != b.clip.y) return a.clip.y < b.clip.y;
+    if (a.clip.w != b.clip.w) return a.clip.w < b.clip.w;
+    return a.clip.h < b.clip.h;
 }
 } // namespace
 
@@ -134,16 +148,6 @@ void Renderer::Flush(const Camera* camera, glm::vec2 output) {
     const float scale = output.y / (2 * half.y);
     const float left = centre.x - half.x, top = centre.y + half.y;
 
-    const bool premultiply = Texture::Premultiplied();
-    vertices.resize(list.vertices.size());
-    for (std::size_t i = 0; i < list.vertices.size(); ++i) {
-        const DrawVertex& v = list.vertices[i];
-        const float a = std::clamp(v.color.a, 0.0f, 1.0f), k = premultiply ? a : 1.0f;
-        vertices[i] = {{(v.position.x - left) * scale, (top - v.position.y) * scale},
-                       {Channel(v.color.r * k), Channel(v.color.g * k), Channel(v.color.b * k), Channel(a)},
-                       {v.uv.x, v.uv.y}};
-    }
-
     const auto& items = list.items;
     const auto count = static_cast<std::uint32_t>(items.size());
     sorted.resize(count);
@@ -153,18 +157,42 @@ void Renderer::Flush(const Camera* camera, glm::vec2 output) {
     // last key is stable and, unlike std::stable_sort, needs no buffer.
     const auto less = [&items](std::uint32_t a, std::uint32_t b) { return Before(items[a], a, items[b], b); };
     if (!std::is_sorted(sorted.begin(), sorted.end(), less)) std::sort(sorted.begin(), sorted.end(), less);
+    for (std::uint32_t begin = 0; begin < count;) {
+        const DrawItem& first = items[sorted[begin]];
+        std::uint32_t end = begin + 1;
+        bool mixed = false;
+        for (; end < count && items[sorted[end]].layer == first.layer && items[sorted[end]].order == first.order; ++end)
+            mixed = mixed || !SameBatch(items[sorted[end]], first);
+        if (mixed) Regroup(begin, end);
+        begin = end;
+    }
 
-    const int vertexCount = static_cast<int>(vertices.size());
+    // Each batch gets its own copy of the vertices it uses, in pixels: SDL looks at every vertex it is
+    // handed on every call.
+    const bool premultiply = Texture::Premultiplied();
     bool clipping = false;
     ClipRect applied;
     for (std::uint32_t i = 0; i < count;) {
         const DrawItem& head = items[sorted[i]];
+        vertices.clear();
         batch.clear();
         for (; i < count; ++i) {
             const DrawItem& item = items[sorted[i]];
-            if (item.texture != head.texture || !(item.clip == head.clip)) break;
-            batch.insert(batch.end(), list.indices.begin() + item.firstIndex,
-                         list.indices.begin() + item.firstIndex + item.indexCount);
+            if (!SameBatch(item, head)) break;
+            if (item.indexCount == 0) continue;
+            const auto first = list.indices.begin() + item.firstIndex, last = first + item.indexCount;
+            const int lo = *std::min_element(first, last), hi = *std::max_element(first, last);
+            const int base = static_cast<int>(vertices.size()) - lo;
+            for (auto it = first; it != last; ++it)
+                batch.push_back(*it + base);
+            for (int n = lo; n <= hi; ++n) {
+                const DrawVertex& v = list.vertices[static_cast<std::size_t>(n)];
+                const float a = std::clamp(v.color.a, 0.0f, 1.0f), k = premultiply ? a : 1.0f;
+                vertices.push_back(
+                    {{(v.position.x - left) * scale, (top - v.position.y) * scale},
+                     {Channel(v.color.r * k), Channel(v.color.g * k), Channel(v.color.b * k), Channel(a)},
+                     {v.uv.x, v.uv.y}});
+            }
         }
         if (batch.empty()) continue;
         if (head.texture && !head.texture->Sdl()) continue; // made before there was a renderer
@@ -184,11 +212,43 @@ void Renderer::Flush(const Camera* camera, glm::vec2 output) {
             SDL_RenderSetClipRect(sdl, nullptr);
             clipping = false;
         }
-        SDL_RenderGeometry(sdl, head.texture ? head.texture->Sdl() : nullptr, vertices.data(), vertexCount,
-                           batch.data(), static_cast<int>(batch.size()));
+        SDL_RenderGeometry(sdl, head.texture ? head.texture->Sdl() : nullptr, vertices.data(),
+                           static_cast<int>(vertices.size()), batch.data(), static_cast<int>(batch.size()));
         ++drawCalls;
     }
     if (clipping) SDL_RenderSetClipRect(sdl, nullptr);
+}
+
+// Within one layer and order, the order of two items matters only where they overlap. Each item gets a
+// depth: that of the deepest earlier item it overlaps, plus one unless the two can share a batch. Sorting
+// by depth, then by texture and clip, brings together what can share a draw call and still draws every
+// item over each earlier one it overlaps.
+void Renderer::Regroup(std::uint32_t begin, std::uint32_t end) {
+    const auto& items = list.items;
+    bounds.resize(items.size());
+    depths.resize(items.size());
+    for (std::uint32_t k = begin; k < end; ++k) {
+        const std::uint32_t i = sorted[k];
+        const DrawItem& item = items[i];
+        glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
+        for (std::uint32_t n = item.firstIndex; n < item.firstIndex + item.indexCount; ++n) {
+            const glm::vec2 p = list.vertices[static_cast<std::size_t>(list.indices[n])].position;
+            box = {std::min(box.x, p.x), std::min(box.y, p.y), std::max(box.z, p.x), std::max(box.w, p.y)};
+        }
+        bounds[i] = box;
+        std::uint32_t depth = 0;
+        for (std::uint32_t m = begin; m < k; ++m) {
+            const std::uint32_t j = sorted[m];
+            const std::uint32_t above = depths[j] + (SameBatch(items[j], item) ? 0 : 1);
+            if (above > depth && Overlap(bounds[j], box)) depth = above;
+        }
+        depths[i] = depth;
+    }
+    std::sort(sorted.begin() + begin, sorted.begin() + end, [this, &items](std::uint32_t a, std::uint32_t b) {
+        if (depths[a] != depths[b]) return depths[a] < depths[b];
+        if (!SameBatch(items[a], items[b])) return BatchBefore(items[a], items[b]);
+        return Before(items[a], a, items[b], b);
+    });
 }
 
 bool Renderer::Screenshot(const std::string& path) {

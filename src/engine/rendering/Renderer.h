@@ -3,8 +3,9 @@
 //
 // A frame: walk both scenes in hierarchy order (active scene first, so what survives scene changes, such
 // as the loading screen, draws over it at equal layer and order), skipping inactive objects and disabled
-// renderables; let every Renderable append to the DrawList; sort by (layer, order, sequence); merge
-// neighbouring items that share texture and clip into one batch and issue one SDL_RenderGeometry per
+// renderables; let every Renderable append to the DrawList; sort by (layer, order, sequence); within one
+// layer and order, move items that overlap nothing in between next to others of the same texture and
+// clip; merge neighbours that share texture and clip into one batch and issue one SDL_RenderGeometry per
 // batch. Nothing is drawn while neither Transform::Version() nor Renderable::DirtyVersion() moved and the
 // output size stayed the same. All buffers are kept between frames, so a steady frame allocates nothing.
 #include "engine/rendering/DrawList.h"
@@ -12,6 +13,7 @@
 #include <SDL_render.h>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,7 @@ public:
 private:
     void Walk(const Object& object, DrawContext ctx);
     void Flush(const Camera* camera, glm::vec2 output);
+    void Regroup(std::uint32_t begin, std::uint32_t end);
 
     SDL_Renderer* sdl;
     bool offscreen;
@@ -62,6 +65,8 @@ private:
     glm::ivec2 targetSize{0, 0};
     DrawList list;
     std::vector<std::uint32_t> sorted;
+    std::vector<glm::vec4> bounds;     // world units, by item, while regrouping
+    std::vector<std::uint32_t> depths; // by item, while regrouping
     std::vector<SDL_Vertex> vertices;
     std::vector<int> batch;
     std::uint32_t sequence = 0;

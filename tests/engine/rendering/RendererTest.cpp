@@ -198,24 +198,35 @@ TEST_F(RenderTest, DrawsOnlyFramesInWhichSomethingChanged) {
     EXPECT_EQ(Camera::ScreenSize(), glm::vec2(400, 180));
 }
 
-TEST_F(RenderTest, BatchesNeighboursThatShareTextureAndClip) {
+TEST_F(RenderTest, BatchesWhatSharesTextureAndClipWithoutChangingWhatIsOnTop) {
     auto texture = Grid(1, 1, 2, {R});
     Sprite sprite{.name = "dot", .texture = texture.get(), .size = {2, 2}};
+    auto dot = [&](glm::vec2 min, glm::vec2 size) -> Box& {
+        auto& box = AddBox(min, size, Color::White());
+        box.spec.sprite = &sprite;
+        return box;
+    };
     for (int i = 0; i < 300; ++i)
-        AddBox({static_cast<float>(i % 30) * 10, static_cast<float>(i / 30) * 10}, {8, 8}, Color::White()).spec.sprite =
-            &sprite;
+        dot({static_cast<float>(i % 30) * 10, static_cast<float>(i / 30) * 10}, {8, 8});
     app->Step();
     EXPECT_EQ(app->GetRenderer().DrawCalls(), 1);
 
-    // A plain box between them in draw order splits the run; one on a layer of its own does not.
-    auto& plain = AddBox({0, 0}, {5, 5}, Blue);
-    plain.GetObject().SetSiblingIndex(100);
-    app->Step();
-    EXPECT_EQ(app->GetRenderer().DrawCalls(), 3);
-    plain.layer = 5;
-    Renderable::MarkDirty();
+    // A plain box amid them in draw order that overlaps none of them: it can go after them all.
+    AddBox({0, 150}, {20, 20}, Blue).GetObject().SetSiblingIndex(100);
     app->Step();
     EXPECT_EQ(app->GetRenderer().DrawCalls(), 2);
+
+    // A sprite, a box over it, a sprite over that: three calls, and each stays over the one before.
+    dot({100, 140}, {20, 20});
+    AddBox({110, 140}, {20, 20}, Green);
+    dot({120, 140}, {20, 20});
+    app->Step();
+    EXPECT_EQ(app->GetRenderer().DrawCalls(), 4);
+    const Pixels frame = Capture();
+    EXPECT_TRUE(Near(frame.World(105, 150), 255, 0, 0));
+    EXPECT_TRUE(Near(frame.World(115, 150), 0, 255, 0));
+    EXPECT_TRUE(Near(frame.World(125, 150), 255, 0, 0));
+    EXPECT_TRUE(Near(frame.World(10, 160), 0, 0, 255));
 }
 
 TEST(Camera, KeepsTheReferenceAreaVisibleAtEveryAspect) {
