@@ -102,7 +102,7 @@ void ParseStyledText(std::string_view utf8, bool markup, StyledText& out) {
                     read += tag->length;
                     continue;
                 }
-                if (!tag->closing && depth < 16 && out.colors.size() < 0xFFFF) {
+                if (!tag->closing && depth < 16 && out.colors.size() < 0xFFFE) {
                     out.colors.push_back(tag->color);
                     stack[depth++] = static_cast<std::uint16_t>(out.colors.size());
                     read += tag->length;
