@@ -173,7 +173,9 @@ private:
     std::string file;
 };
 
-/// Rig files by name ("gunner" is assets/rigs/gunner.json), each parsed once and shared.
+/// Rig files by name ("gunner" is assets/rigs/gunner.json), each parsed once and shared. A rig holds
+/// pointers to its sprites, so the atlas is loaded before the first rig is asked for, and the library is
+/// cleared whenever the sprites are.
 class RigLibrary {
 public:
     /// The rig, parsed and resolved against the loaded sprites; null when the file can't be read. Its errors

@@ -3,6 +3,8 @@
 // in both skins through the engine's renderer into test-output/gunner-poses.png beside the built assets.
 #include "RigFixture.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ObjectFiles.h"
 #include "engine/rendering/RenderFixture.h"
 #include "engine/rigs/Animator.h"
 #include "engine/rigs/Rig.h"
@@ -255,4 +257,34 @@ TEST_F(GunnerTest, FourteenGunnersPoseAndDrawWithoutAllocating) {
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_GE(list.vertices.size(), 14u * 9u * 4u); // nine parts each, and now and then a muzzle flash
     std::printf("14 gunners: %.3f ms a frame (animate, pose, batch)\n", ms / 120);
+}
+
+// Templates name the rig, the skin and the controller; a bad name is reported with its field.
+TEST_F(GunnerTest, AGunnerLoadsFromATemplate) {
+    LoadGunnerSprites();
+    ComponentRegistry::Register<Rig>();
+    ComponentRegistry::Register<Animator>();
+    std::vector<std::string> errors;
+    Object* unit = ObjectFiles::Instantiate("templates/gunner.json", nlohmann::json::parse(R"({
+      "name": "Gunner", "scale": [-1, 1],
+      "components": [{"type": "Rig", "rig": "gunner", "skin": "Red", "layer": 10},
+                     {"type": "Animator", "controller": "gunner"}]
+    })"),
+                                            nullptr, &errors);
+    ASSERT_TRUE(unit);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    Frames(1);
+    EXPECT_EQ(unit->GetComponent<Rig>()->Skin(), "red");
+    EXPECT_EQ(unit->GetComponent<Rig>()->layer, 10);
+    EXPECT_EQ(unit->GetComponent<Animator>()->CurrentState(), "idle");
+
+    errors.clear();
+    ObjectFiles::Instantiate("templates/bad.json", nlohmann::json::parse(R"({
+      "name": "Bad",
+      "components": [{"type": "Rig", "rig": "gunner", "skin": "green"}, {"type": "Animator", "controller": "../x"}]
+    })"),
+                             nullptr, &errors);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("Rig.skin:"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("Animator.controller:"), std::string::npos) << errors[1];
 }
