@@ -68,7 +68,7 @@ bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
     }
 }
 
-std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args) {
+std::string FormatText(std::string_view format, std::span<const FormatArg> args) {
     const std::vector<const FormatArg*> list = [&] {
         std::vector<const FormatArg*> v;
         for (const auto& a : args)

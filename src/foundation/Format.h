@@ -4,6 +4,7 @@
 // past the last argument, an unclosed brace, an unknown specifier) is returned unformatted, never thrown.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,7 +29,10 @@ private:
 };
 
 /// Formats `format` with `args`; on any mismatch answers `format` itself.
-std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
+std::string FormatText(std::string_view format, std::span<const FormatArg> args);
+inline std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args) {
+    return FormatText(format, std::span<const FormatArg>(args.begin(), args.size()));
+}
 
 template <typename... A>
 std::string Format(std::string_view format, const A&... args) {

@@ -1,0 +1,243 @@
+#include "foundation/Localization.h"
+
+#include "engine/assets/Assets.h"
+#include "engine/scene/Object.h"
+#include "engine/text/Font.h"
+#include "foundation/GameDebug.h"
+#include "foundation/Preferences.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Localization {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Keys are ASCII; lower-casing leaves every other byte alone.
+bool SameKey(std::string_view a, std::string_view b) {
+    a = Trim(a);
+    b = Trim(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::vector<LocalizationManager::DataPerKey> ReadTable(const std::string& asset, engine::LoadContext& ctx,
+                                                       const std::string& field) {
+    std::vector<LocalizationManager::DataPerKey> out;
+    std::string error;
+    auto text = engine::Assets::ReadText(asset, &error);
+    if (!text) {
+        ctx.Error(field, error);
+        return out;
+    }
+    // Parsed in file order: the first of two keys that differ only in case is the one found.
+    auto table = nlohmann::ordered_json::parse(*text, nullptr, false);
+    if (!table.is_object()) {
+        ctx.Error(field, asset + " must be a JSON object of key to text");
+        return out;
+    }
+    for (auto& [key, value] : table.items()) {
+        if (!value.is_string()) {
+            ctx.Error(field, asset + ": '" + key + "' must be a text");
+            continue;
+        }
+        out.push_back({key, value.get<std::string>()});
+    }
+    return out;
+}
+
+} // namespace
+
+std::string_view LanguageName(Language language) { return language == Language::EN ? "EN" : "FA"; }
+
+void LocalizationManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
+    auto it = json.find("data");
+    if (it == json.end() || !it->is_array()) return ctx.Error("data", "must be a list of languages");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const auto& entry = (*it)[i];
+        const std::string field = "data[" + std::to_string(i) + "]";
+        DataPerLanguage lang;
+        const std::string name = ctx.Get<std::string>(entry, "Language", "");
+        if (name == "FA")
+            lang.language = Language::FA;
+        else if (name == "EN")
+            lang.language = Language::EN;
+        else {
+            ctx.Error(field + ".Language", "must be FA or EN");
+            continue;
+        }
+        const std::string font = ctx.Get<std::string>(entry, "font", engine::Fonts::kDefault);
+        lang.font = engine::Fonts::Get(font);
+        if (!lang.font) ctx.Error(field + ".font", "names no font");
+        lang.table = ctx.Require<std::string>(entry, "texts", "");
+        if (!lang.table.empty()) lang.data = ReadTable(lang.table, ctx, field + ".texts");
+        data.push_back(std::move(lang));
+    }
+}
+
+void LocalizationManager::OnSetup() {
+    // Reading the language sets the preferences up first (they load their file), whichever came first.
+    SetLanguage(Preferences::Instance().Language());
+    LanguageCount = 2;
+}
+
+const LocalizationManager::DataPerLanguage* LocalizationManager::Table(Language language) const {
+    for (const auto& d : data)
+        if (d.language == language) return &d;
+    return nullptr;
+}
+
+std::string LocalizationManager::GetText(std::string_view key) const {
+    // With no table for the language every key shows as itself, as a missing one does.
+    if (currentData)
+        for (const auto& entry : currentData->data)
+            if (SameKey(entry.key, key)) return entry.value;
+    return std::string(key);
+}
+
+void LocalizationManager::SetLanguage(Language language) {
+    CurrentLanguage = language;
+    currentData = Table(language);
+    OnLanguageChanged.Invoke(CurrentLanguage);
+}
+
+void LocalizationManager::ChangeLanuage(Language language) {
+    SetLanguage(language);
+    GameDebug::Log("Save CurrentLanguage", GameDebug::TODO);
+}
+
+const engine::Font* LocalizationManager::Font() const {
+    if (currentData && currentData->font) return currentData->font;
+    return engine::Fonts::Default();
+}
+
+LocalizationObject::LocalizationObject(engine::Text* text, std::string key, std::vector<std::string> args)
+    : LocalizationObject(std::vector<engine::Text*>{text}, std::move(key), std::move(args)) {}
+
+LocalizationObject::LocalizationObject(std::vector<engine::Text*> bound, std::string key,
+                                       std::vector<std::string> formatArgs)
+    : _key(std::move(key)), args(std::move(formatArgs)) {
+    AddText(bound);
+    Paint();
+    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe([this](Language) { Paint(); });
+}
+
+LocalizationObject::~LocalizationObject() { Dispose(); }
+
+void LocalizationObject::Dispose() {
+    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
+    subscription = 0;
+}
+
+void LocalizationObject::SetKey(std::string key) {
+    _key = std::move(key);
+    Paint();
+}
+
+void LocalizationObject::AddText(const std::vector<engine::Text*>& more) {
+    for (auto* t : more)
+        if (t) texts.push_back(t->GetHandle<engine::Text>());
+}
+
+void LocalizationObject::RemoveText(const std::vector<engine::Text*>& gone) {
+    std::erase_if(texts, [&](const engine::Handle<engine::Text>& h) {
+        return std::find(gone.begin(), gone.end(), h.Get()) != gone.end();
+    });
+}
+
+std::string LocalizationObject::GetText(std::size_t index) const {
+    if (index >= texts.size() || !texts[index]) return {};
+    return texts[index]->GetText();
+}
+
+void LocalizationObject::Paint() {
+    auto& manager = LocalizationManager::Instance();
+    std::string text = manager.GetText(_key);
+    if (!args.empty()) {
+        std::vector<FormatArg> list(args.begin(), args.end());
+        text = FormatText(text, list);
+    }
+    const std::string shown = prefix + text + suffix;
+    for (auto& handle : texts) {
+        if (!handle) continue;
+        handle->SetFont(manager.Font());
+        handle->SetText(shown);
+    }
+}
+
+void LocalizationText::SetKey(std::string value) {
+    key = std::move(value);
+    Repaint();
+}
+
+void LocalizationText::Start() {
+    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
+    Repaint();
+}
+
+void LocalizationText::OnDestroy() {
+    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
+    subscription = 0;
+}
+
+void LocalizationText::Repaint() {
+    auto& manager = LocalizationManager::Instance();
+    SetForceShaping(manager.CurrentLanguage == Language::FA);
+    if (!isKeyText) return;
+    SetFont(manager.Font());
+    SetText(manager.GetText(key));
+}
+
+void LocalizationText::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    Text::Load(data, ctx);
+    key = ctx.Get<std::string>(data, "key", key);
+    isKeyText = ctx.Get(data, "isKeyText", !key.empty());
+}
+
+void LocalizationTextController::Start() {
+    std::vector<engine::Text*> list;
+    for (auto& t : texts)
+        if (t) list.push_back(t.Get());
+    binding = std::make_unique<LocalizationObject>(list, key, args);
+}
+
+void LocalizationTextController::OnDestroy() {
+    if (binding) binding->Dispose();
+    binding.reset();
+}
+
+void LocalizationTextController::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.RefList(data, "texts", texts);
+    key = ctx.Get<std::string>(data, "key", key);
+    args = ctx.Get(data, "args", args);
+}
+
+void LocalizationFontController::Start() {
+    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
+    Repaint();
+}
+
+void LocalizationFontController::OnDestroy() {
+    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
+    subscription = 0;
+}
+
+void LocalizationFontController::Repaint() {
+    for (auto& t : texts)
+        if (t) t->SetFont(LocalizationManager::Instance().Font());
+}
+
+void LocalizationFontController::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.RefList(data, "texts", texts);
+}
+
+} // namespace Localization
