@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/scene/Object.h"
+#include "engine/widgets/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +204,10 @@ float Rig::AimAngle() {
     return aim.current;
 }
 
+void Rig::Awake() {
+    if (!scaleGiven && GetObject().GetComponent<RectTransform>()) pixelsPerUnit = 1;
+}
+
 void Rig::Update() {
     // A turning aim takes its step for this frame here, and changes the picture though nothing else moved.
     if (data && data->aim.turnSpeed > 0 && (Aiming() || aim.current != 0)) {
@@ -255,6 +260,7 @@ void Rig::Load(const nlohmann::json& json, LoadContext& ctx) {
     layer = ctx.Get(json, "layer", layer);
     order = ctx.Get(json, "order", order);
     color = ctx.Get(json, "color", color);
+    scaleGiven = json.contains("pixelsPerUnit");
     pixelsPerUnit = ctx.Get(json, "pixelsPerUnit", pixelsPerUnit);
     if (pixelsPerUnit <= 0) {
         ctx.Error("pixelsPerUnit", "must be above 0");

@@ -3,8 +3,8 @@
 //
 // The rig's own space is reference pixels with y up, its origin on the object's position; `pixelsPerUnit`
 // turns it into the object's local units (100 in the world, where a board cell is one unit; 1 on the
-// canvas, whose units are reference pixels). The object's transform places, scales and mirrors the whole
-// rig: a negative x scale faces it the other way, aiming included.
+// canvas, whose units are reference pixels, where the object's scale sizes an icon). The object's transform places,
+// scales and mirrors the whole rig: a negative x scale faces it the other way, aiming included.
 //
 // The pose is written by an Animator on the same object (ApplyAnimation, once a frame); without one the rig
 // holds its bind pose. The aiming bone, when the rig has one, turns toward a target the game sets, on top
@@ -21,7 +21,8 @@ namespace engine {
 
 class Rig : public Named<"Rig", Renderable> {
 public:
-    /// Reference pixels of the rig to one local unit of the object.
+    /// Reference pixels of the rig to one local unit of the object: 100 in the world, and 1 by default on an
+    /// object with a RectTransform (an icon on the canvas).
     float pixelsPerUnit = 100;
 
     /// Shows the rig file assets/rigs/<name>.json; false (and nothing shown) when it can't be read.
@@ -63,6 +64,7 @@ public:
     /// The aiming bone's turn from its bind rotation now, in degrees (rig space, limits applied).
     float AimAngle();
 
+    void Awake() override;
     void Update() override;
     void Draw(DrawContext& ctx) override;
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
@@ -99,6 +101,7 @@ private:
     float aimWeight = 1; // from the animations playing
     std::uint64_t posedVersion = 0;
     bool dirty = true;
+    bool scaleGiven = false; // pixelsPerUnit came from the file
 };
 
 } // namespace engine

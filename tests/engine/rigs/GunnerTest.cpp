@@ -8,6 +8,8 @@
 #include "engine/rendering/RenderFixture.h"
 #include "engine/rigs/Animator.h"
 #include "engine/rigs/Rig.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/RectTransform.h"
 
 #include <SDL_image.h>
 #include <chrono>
@@ -204,6 +206,7 @@ TEST_F(GunnerRender, TheGunnersPosesAreDrawn) {
             eye->transform.SetLocalPosition({80 + 160.0f * tx, 2 * cell - 30 - 90.0f * ty});
             const std::string tag = fmt::format("-{}-{}", tx, ty);
             const engine::testing::Pixels tile = Capture(tag);
+            fs::remove(::testing::TempDir() + "GunnerRender.TheGunnersPosesAreDrawn" + tag + ".png");
             ASSERT_EQ(tile.width, 320);
             blue += tile.Count([](auto px) { return engine::testing::Near(px, 0x2f, 0x8f, 0xff, 24); });
             red += tile.Count([](auto px) { return engine::testing::Near(px, 0xff, 0x4d, 0x4d, 24); });
@@ -287,4 +290,31 @@ TEST_F(GunnerTest, AGunnerLoadsFromATemplate) {
     ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
     EXPECT_NE(errors[0].find("Rig.skin:"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Animator.controller:"), std::string::npos) << errors[1];
+}
+
+// The same rig as an animated icon on the canvas: drawn in reference pixels inside its rectangle, on the
+// canvas's layer.
+TEST_F(GunnerRender, AGunnerIconDrawsOnTheCanvas) {
+    Object& canvas = Object::Create("Canvas");
+    canvas.AddComponent<Canvas>();
+    Object& icon = Object::Create("Icon", &canvas);
+    auto& rect = icon.AddComponent<RectTransform>();
+    rect.anchoredPosition = {-320, 0}; // left of the middle, in reference pixels
+    rect.sizeDelta = {240, 240};
+    icon.transform.SetLocalScale({2.5f, 2.5f});
+    Rig& rig = icon.AddComponent<Rig>();
+    EXPECT_EQ(rig.pixelsPerUnit, 1);
+    ASSERT_TRUE(rig.SetRig("gunner"));
+    icon.AddComponent<Animator>().SetController("gunner");
+    app->Step(5);
+    EXPECT_EQ(rig.layer, 100);
+    const engine::testing::Pixels frame = Capture();
+    // The canvas shows 720 reference pixels in 180: the icon's 240 are 60 pixels, centred 80 left of the middle.
+    auto blue = [](auto px) { return engine::testing::Near(px, 0x2f, 0x8f, 0xff, 24); };
+    int inside = 0, outside = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (blue(frame.At(x, y))) ++(std::abs(x - 80) <= 30 && std::abs(y - 90) <= 30 ? inside : outside);
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
 }
