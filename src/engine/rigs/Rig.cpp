@@ -36,11 +36,16 @@ bool Rig::SetRig(std::string_view name) {
 void Rig::SetData(std::shared_ptr<const RigData> rig) {
     data = std::move(rig);
     skin = 0;
+    aim = {};
+    if (!data) {
+        bones.clear(), slots.clear(), world.clear();
+        Renderable::MarkDirty();
+        return;
+    }
     bones.resize(data->bones.size());
     slots.resize(data->slots.size());
     world.resize(data->bones.size());
     visible.reserve(data->slots.size());
-    aim = {};
     SetupPose();
 }
 
@@ -141,12 +146,12 @@ void Rig::EnsurePosed() {
         const Affine parent = b.parent >= 0 ? world[static_cast<std::size_t>(b.parent)] : Affine{};
         BonePose p = bones[i];
         if (static_cast<int>(i) == ad.bone) {
-            const float desired = aiming ? DesiredAim(parent, p) : 0.0f;
+            aim.desired = aiming ? DesiredAim(parent, p) : 0.0f;
             if (ad.turnSpeed <= 0) {
-                aim.current = desired;
+                aim.current = aim.desired;
             } else if (aim.frame != Time::FrameCount()) {
                 const float step = ad.turnSpeed * Time::DeltaTime();
-                aim.current += std::clamp(desired - aim.current, -step, step);
+                aim.current += std::clamp(aim.desired - aim.current, -step, step);
             }
             aim.frame = Time::FrameCount();
             const float turn = aim.current * aimWeight;
@@ -210,7 +215,9 @@ void Rig::Awake() {
 
 void Rig::Update() {
     // A turning aim takes its step for this frame here, and changes the picture though nothing else moved.
-    if (data && data->aim.turnSpeed > 0 && (Aiming() || aim.current != 0)) {
+    // A new target (dirty) is measured first; then the turn goes on until it arrives.
+    const bool retarget = dirty && (Aiming() || aim.current != 0);
+    if (data && data->aim.turnSpeed > 0 && (retarget || aim.current != aim.desired)) {
         dirty = true;
         EnsurePosed();
         dirty = true;

@@ -84,6 +84,7 @@ private:
         AimMode mode = AimMode::None;
         glm::vec2 world{0, 0}; // target point or direction
         float current = 0;     // degrees from bind, limits applied
+        float desired = 0;     // where it is turning to
         std::uint64_t frame = ~std::uint64_t{0};
     };
 

@@ -154,6 +154,10 @@ TEST_F(RigTest, AnAimWithATurnSpeedTurnsOverFrames) {
     EXPECT_NEAR(rig.AimAngle(), 18, 0.7f);
     Frames(100, 0.01f);
     EXPECT_NEAR(rig.AimAngle(), 45, Eps);
+    // Once there, a still rig asks for no more redraws.
+    const auto version = Renderable::DirtyVersion();
+    Frames(10);
+    EXPECT_EQ(Renderable::DirtyVersion(), version);
 }
 
 TEST_F(RigTest, PartsGoBackWhereTheyWereDrawnAndSkinsSwapThePictures) {
