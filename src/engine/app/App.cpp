@@ -55,6 +55,15 @@ bool App::Open() {
                      SDL_GetError());
         return false;
     }
+    // Without a display SDL falls back to drawing nowhere; only tests and tools ask for that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!options.headless && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strstr(asked, driver))) {
+        std::fprintf(stderr, "%s: can't open a window, no display is available\n", options.title.c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     // SDL stays initialised and the GL driver loaded until the process ends: a driver unloaded loses
     // what it still holds, and the next window (tests open many) would load it all again.
     static const bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;

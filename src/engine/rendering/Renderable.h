@@ -18,7 +18,7 @@ struct DrawContext {
 
 class Renderable : public Component {
 public:
-    std::int32_t layer = 0;
+    std::int32_t layer = 0; // changing these after the first frame: call MarkDirty()
     std::int32_t order = 0;
 
     Color GetColor() const { return color; }

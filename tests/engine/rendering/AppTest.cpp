@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 using namespace engine;
 
@@ -17,21 +19,30 @@ TEST(App, ParsesWindowSizes) {
 
 TEST(App, WithoutADisplayOpenFailsWithOneLine) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP() << "video already started in this process";
-    const char* saved = std::getenv("SDL_VIDEODRIVER");
-    const std::string previous = saved ? saved : "";
-    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
-    App app({.title = "zelkora"});
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(app.Open());
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("zelkora: can't open a window, no display"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(app.Run(), 1);
-    app.Step(3); // harmless
-    if (saved)
-        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
+    // A driver that doesn't exist, and no driver asked for and no display (SDL would draw nowhere).
+    for (const char* driver : {"no-such-display", ""}) {
+        std::map<std::string, std::optional<std::string>> saved;
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* value = std::getenv(name);
+            saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            unsetenv(name);
+        }
+        if (*driver) setenv("SDL_VIDEODRIVER", driver, 1);
+        App app({.title = "zelkora"});
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(app.Open()) << driver;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string line = "zelkora: can't open a window, no display is available";
+        EXPECT_NE(err.find(line), std::string::npos) << err;
+        EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+        EXPECT_EQ(app.Run(), 1);
+        app.Step(3); // harmless
+        for (const auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
 }
 
 namespace {
