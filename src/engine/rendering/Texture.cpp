@@ -12,9 +12,11 @@ namespace {
 SDL_Renderer* device = nullptr;
 SDL_BlendMode blendMode = SDL_BLENDMODE_BLEND;
 bool premultiplied = false;
+// Never destroyed: textures held by other statics (the sprite registry) are freed after this file's
+// statics would be, and still unregister themselves.
 std::vector<Texture*>& Live() {
-    static std::vector<Texture*> live;
-    return live;
+    static auto* live = new std::vector<Texture*>();
+    return *live;
 }
 std::vector<std::uint32_t>& Scratch() {
     static std::vector<std::uint32_t> scratch;
