@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -80,10 +81,24 @@ std::unique_ptr<Texture> Texture::Load(const std::string& path) {
         log::Error("{}: can't read the picture: {}", path, IMG_GetError());
         return nullptr;
     }
+    return FromSurface(loaded, path);
+}
+
+std::unique_ptr<Texture> Texture::Decode(const void* bytes, std::size_t size, const std::string& name) {
+    SDL_RWops* source = size <= INT32_MAX ? SDL_RWFromConstMem(bytes, static_cast<int>(size)) : nullptr;
+    SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
+    if (!loaded) {
+        log::Error("{}: can't read the picture: {}", name, IMG_GetError());
+        return nullptr;
+    }
+    return FromSurface(loaded, name);
+}
+
+std::unique_ptr<Texture> Texture::FromSurface(SDL_Surface* loaded, const std::string& name) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {
-        log::Error("{}: can't convert the picture: {}", path, SDL_GetError());
+        log::Error("{}: can't convert the picture: {}", name, SDL_GetError());
         return nullptr;
     }
     auto texture =

@@ -5,6 +5,7 @@
 // accordingly. Callers always hand in straight alpha. When the renderer goes away every live texture
 // drops its SDL_Texture and keeps only its size, so nothing is freed twice.
 #include <SDL_render.h>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ public:
 
     /// Loads a PNG file; null (and an error line naming the file) when it can't.
     static std::unique_ptr<Texture> Load(const std::string& path);
+    /// Decodes a picture held in memory (PNG, JPEG); null (and an error line naming `name`) when it can't.
+    static std::unique_ptr<Texture> Decode(const void* bytes, std::size_t size, const std::string& name);
     /// An empty RGBA texture that can be written with Update (glyph atlases).
     static std::unique_ptr<Texture> Create(int width, int height);
     /// Writes RGBA8 pixels (straight alpha, `pitch` bytes a row) into the rectangle.
@@ -39,6 +42,7 @@ public:
     static bool Premultiplied();
 
 private:
+    static std::unique_ptr<Texture> FromSurface(SDL_Surface* loaded, const std::string& name);
     int width, height;
     SDL_Texture* texture;
 };
