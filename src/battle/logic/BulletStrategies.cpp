@@ -1,0 +1,177 @@
+#include "battle/logic/BulletStrategies.h"
+
+#include "battle/logic/Bullet.h"
+#include "battle/logic/Directions.h"
+#include "battle/logic/LogicSimulation.h"
+#include "battle/logic/Match.h"
+#include "battle/logic/MatchData.h"
+#include "battle/logic/Unit.h"
+#include "foundation/GameDebug.h"
+#include "foundation/GamePlayBalance.h"
+
+#include <stdexcept>
+
+namespace Logic::bulletLogics {
+
+using RaycastSystem::ColliderType;
+using RaycastSystem::Physics;
+using RaycastSystem::RaycastHit;
+using RaycastSystem::ScratchHits;
+using RaycastSystem::Tag;
+
+namespace {
+Unit* UnitOf(const RaycastHit& hit) { return dynamic_cast<Unit*>(hit.collider->Entity); }
+} // namespace
+
+std::vector<HitResult> BulletStrategies::DirectionBulletAction(glm::vec2 direction, Bullet& bullet, bool canHeadShot,
+                                                               bool isUltimate) {
+    std::vector<HitResult> list;
+    ScratchHits hits;
+    const Tag enemies[] = {bullet.ShooterUnit->OppositeTeam()};
+    Physics::RaycastInto(*hits, bullet.LogicalStartPosition(), direction, enemies);
+    for (const RaycastHit& hit : *hits) {
+        HitResult r = BulletBehaviour(hit, bullet, canHeadShot, isUltimate);
+        if (!r.IsHit) continue;
+        bullet.Health -= 1;
+        list.push_back(std::move(r));
+        if (bullet.Health <= 0) {
+            const glm::ivec2 end = list.back().HitPosition;
+            bullet.LogicalEndPosition(end);
+            bullet.DestroyBullet("Out of Health", end);
+            return list;
+        }
+    }
+    // A bullet that still has health after its last hit flies on out of range, like one that hit nothing.
+    const glm::ivec2 end = GetOutBoundDistance(bullet.LogicalStartPosition(), direction);
+    bullet.LogicalEndPosition(end);
+    bullet.DestroyBullet("No Collider Found", end);
+    return list;
+}
+
+HitResult BulletStrategies::BulletBehaviour(const RaycastHit& hit, Bullet& bullet, bool canHeadShot, bool isUltimate) {
+    Unit* target = UnitOf(hit);
+    if (!target) throw std::logic_error("a ray hit a circle that belongs to no unit");
+    if (target->Health() <= 0) return {};
+    const bool head = hit.collider->HasTag(ColliderType::Head);
+    const bool body = hit.collider->HasTag(ColliderType::Body);
+    if (head || body) {
+        Unit& shooter = *bullet.ShooterUnit;
+        const bool headShot = head && canHeadShot;
+        DamageData damage =
+            isUltimate ? shooter.GetUltimateDamage(*target, headShot) : shooter.GetDamage(*target, headShot);
+        IMatch& match = target->Match();
+        HitRequest request(match.GetUnitData(shooter.EntityID), match.GetUnitData(target->EntityID), std::move(damage),
+                           hit.hitPoint, bullet.Type);
+        HitResult result = target->GetHit(std::move(request));
+        result.HitType = headShot ? HitTypes::Head : HitTypes::Body;
+        return result;
+    }
+    if (hit.collider->HasTag(ColliderType::Action)) hit.collider->OnEnter(bullet);
+    return {};
+}
+
+std::vector<HitResult> BulletStrategies::TargetBulletShootAction(Unit& unit, glm::ivec2 targetPosition, Bullet& bullet,
+                                                                 bool isUltimate, float radiusMulti, int maxHitCount) {
+    std::vector<HitResult> list;
+    const float radius = static_cast<float>(GamePlayBalance::Instance().explotionRadius) * radiusMulti;
+    IMatch& match = unit.Match();
+    auto* shooter = match.GetUnitData(unit.EntityID);
+    for (auto* pair : match.GetPlayerData(unit.OppositeTeam()).Deck()) {
+        Unit* target = pair->LogicUnit;
+        if (!target || target->Health() <= 0) continue;
+        if (!WithinDistance(target->Position - targetPosition, radius, true)) continue;
+        LogicSimulation::Log("Target Bullet Found Unit {0} And Hit It", target->EntityID);
+        DamageData damage = isUltimate ? unit.GetUltimateDamage(*target, false) : unit.GetDamage(*target, false);
+        list.push_back(target->GetHit(HitRequest(shooter, pair, std::move(damage), target->Position, bullet.Type)));
+        if (--maxHitCount == 0) break;
+    }
+    bullet.DestroyBullet("Reached Destenition", targetPosition);
+    return list;
+}
+
+BulletStrategies::HitData BulletStrategies::DidHit(glm::vec2 direction, glm::ivec2 start, Team team, bool countDead) {
+    ScratchHits hits;
+    const Tag wanted[] = {team};
+    Physics::RaycastInto(*hits, start, direction, wanted);
+    for (const RaycastHit& hit : *hits) {
+        Unit* unit = UnitOf(hit);
+        if (unit && (countDead || unit->Health() > 0)) return {true, hit.hitPoint, unit};
+    }
+    return {false, {0, 0}, nullptr};
+}
+
+BulletStrategies::HitData BulletStrategies::DidHit(glm::vec2 direction, glm::ivec2 start, float distance, Team team,
+                                                   bool countDead) {
+    ScratchHits hits;
+    const Tag wanted[] = {team};
+    Physics::RaycastInto(*hits, start, direction, wanted);
+    for (const RaycastHit& hit : *hits) {
+        if (!WithinDistance(hit.hitPoint - start, distance, false)) continue;
+        Unit* unit = UnitOf(hit);
+        if (unit && (countDead || unit->Health() > 0)) return {true, hit.hitPoint, unit};
+    }
+    return {false, {0, 0}, nullptr};
+}
+
+BulletStrategies::HitData BulletStrategies::DidHit(glm::ivec2 start, glm::ivec2 end, Team team, bool countDead) {
+    const glm::ivec2 v = end - start;
+    const glm::vec2 direction = Normalized({static_cast<float>(v.x), static_cast<float>(v.y)});
+    const float distance = std::sqrt(static_cast<float>(SquaredLength(v)));
+    return DidHit(direction, start, distance, team, countDead);
+}
+
+BulletStrategies::HitData BulletStrategies::DidHitKind(const std::type_info& kind, glm::vec2 direction,
+                                                       glm::ivec2 start, Team team, bool countDead) {
+    ScratchHits hits;
+    const Tag wanted[] = {team};
+    Physics::RaycastInto(*hits, start, direction, wanted);
+    for (const RaycastHit& hit : *hits) {
+        Unit* unit = UnitOf(hit);
+        if (!unit) continue;
+        const Unit& held = *unit;
+        if (typeid(held) == kind && (countDead || unit->Health() > 0)) return {true, hit.hitPoint, unit};
+    }
+    if (GameDebug::HasTag(GameDebug::TODO)) GameDebug::Log("TODO:AntiAir Logic", GameDebug::TODO);
+    return {false, {0, 0}, nullptr};
+}
+
+glm::ivec2 BulletStrategies::GetOutBoundDistance(glm::ivec2 start, glm::vec2 direction) {
+    const float range = static_cast<float>(GamePlayBalance::Instance().outOfDistanceRange);
+    return start + RoundHalfEven(direction * range);
+}
+
+RaycastSystem::Collider* BulletStrategies::PreferHeadCollider(int entityID) {
+    IMatch* match = LogicSimulation::Instance ? LogicSimulation::Instance->Match() : nullptr;
+    auto* pair = match ? match->GetUnitData(entityID) : nullptr;
+    Unit* unit = pair ? pair->LogicUnit : nullptr;
+    if (!unit) return nullptr;
+    if (unit->UnitType == UnitType::Human) {
+        for (const auto& collider : unit->colliders)
+            if (collider->HasTag(ColliderType::Head)) return collider.get();
+        return unit->GetCollider(ColliderType::Body);
+    }
+    if (unit->UnitType == UnitType::Equipment) return unit->GetCollider(ColliderType::Body);
+    return nullptr;
+}
+
+RaycastSystem::Collider* BulletStrategies::PreferBodyCollider(int entityID) {
+    IMatch* match = LogicSimulation::Instance ? LogicSimulation::Instance->Match() : nullptr;
+    auto* pair = match ? match->GetUnitData(entityID) : nullptr;
+    return pair && pair->LogicUnit ? pair->LogicUnit->GetCollider(ColliderType::Body) : nullptr;
+}
+
+glm::ivec2 BulletStrategies::RoundToGrid(glm::vec2 world) {
+    const float l = static_cast<float>(GamePlayBalance::Instance().logicGridSize);
+    return FixTarget(RoundHalfEven(world * l));
+}
+
+glm::ivec2 BulletStrategies::FixTarget(glm::ivec2 position) {
+    const int half = GamePlayBalance::Instance().logicGridSize / 2;
+    const auto snap = [half](int v) {
+        const int r = v % half; // takes the sign of v
+        return r >= half / 2 ? v + half - r : v - r;
+    };
+    return {snap(position.x), snap(position.y)};
+}
+
+} // namespace Logic::bulletLogics
