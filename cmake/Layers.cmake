@@ -20,6 +20,7 @@ function(zelkora_tests name folder)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ZELKORA_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   # The test preset sets the drivers (offscreen video, dummy audio); assets are found beside bin/.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -68,7 +68,8 @@ void Image::Load(const nlohmann::json& data, LoadContext& ctx) {
         sprite = Sprites::Find(name);
         if (!sprite) ctx.Error("sprite", "names no sprite: '" + name + "'");
     }
-    const auto t = ctx.Get<std::string>(data, "type", "Simple");
+    // "type" names the component itself, so the way of drawing is "drawMode", as on SpriteRenderer.
+    const auto t = ctx.Get<std::string>(data, "drawMode", "Simple");
     if (t == "Simple")
         type = Type::Simple;
     else if (t == "Sliced")
@@ -76,7 +77,7 @@ void Image::Load(const nlohmann::json& data, LoadContext& ctx) {
     else if (t == "Filled")
         type = Type::Filled;
     else
-        ctx.Error("type", "must be Simple, Sliced or Filled");
+        ctx.Error("drawMode", "must be Simple, Sliced or Filled");
     const auto m = ctx.Get<std::string>(data, "fillMethod", "Horizontal");
     if (m == "Horizontal")
         fillMethod = FillMethod::Horizontal;
