@@ -131,7 +131,9 @@ BulletStrategies::HitData BulletStrategies::DidHitKind(const std::type_info& kin
         const Unit& held = *unit;
         if (typeid(held) == kind && (countDead || unit->Health() > 0)) return {true, hit.hitPoint, unit};
     }
-    if (GameDebug::HasTag(GameDebug::TODO)) GameDebug::Log("TODO:AntiAir Logic", GameDebug::TODO);
+    // A dry run asks this thousands of times a frame; the reminder is for real shots.
+    if (!LogicSimulation::DryRun() && GameDebug::HasTag(GameDebug::TODO))
+        GameDebug::Log("TODO:AntiAir Logic", GameDebug::TODO);
     return {false, {0, 0}, nullptr};
 }
 
