@@ -1,0 +1,69 @@
+#include "app/Registry.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/SpriteRenderer.h"
+#include "engine/rendering/SubtreeEffect.h"
+#include "engine/text/Text.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/LayoutGroup.h"
+#include "engine/widgets/RectTransform.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Slider.h"
+#include "engine/widgets/TextInput.h"
+#include "foundation/GlobalUpdate.h"
+#include "foundation/Icons.h"
+#include "foundation/LoadScreen.h"
+#include "foundation/Localization.h"
+#include "foundation/Notifications.h"
+#include "foundation/Panel.h"
+#include "foundation/Sound.h"
+
+namespace app {
+
+void RegisterComponents() {
+    using engine::ComponentRegistry;
+    // Engine
+    ComponentRegistry::Register<engine::Canvas>();
+    ComponentRegistry::Register<engine::Raycaster>();
+    ComponentRegistry::Register<engine::RectMask>();
+    ComponentRegistry::Register<engine::RectTransform>();
+    ComponentRegistry::Register<engine::Image>();
+    ComponentRegistry::Register<engine::Button>();
+    ComponentRegistry::Register<engine::Slider>();
+    ComponentRegistry::Register<engine::ScrollView>();
+    ComponentRegistry::Register<engine::RowLayout>();
+    ComponentRegistry::Register<engine::ColumnLayout>();
+    ComponentRegistry::Register<engine::GridLayout>();
+    ComponentRegistry::Register<engine::TextInput>();
+    ComponentRegistry::Register<engine::Text>();
+    ComponentRegistry::Register<engine::SpriteRenderer>();
+    ComponentRegistry::Register<engine::Camera>();
+    ComponentRegistry::Register<engine::ClipRegion>();
+    ComponentRegistry::Register<engine::GroupAlpha>();
+    ComponentRegistry::Register<engine::ParticleSystem>();
+    ComponentRegistry::Register<engine::audio::AudioSource>();
+    RegisterRigComponents();
+
+    // Foundation
+    ComponentRegistry::Register<Localization::LocalizationText>();
+    ComponentRegistry::Register<Localization::LocalizationTextController>();
+    ComponentRegistry::Register<Localization::LocalizationFontController>();
+    ComponentRegistry::Register<IconSystem::IconImage>();
+    ComponentRegistry::Register<SFXSystem::core::SoundBehaviour>();
+    ComponentRegistry::Register<GlobalUpdate>();
+    ComponentRegistry::Register<MainTextController>();
+    ComponentRegistry::Register<Scripts::Utilities::SizeFitter>();
+    ComponentRegistry::Register<Destroyer>();
+    ComponentRegistry::Register<QuickNotificationSystem::ToastObject>();
+    ComponentRegistry::Register<DialogueBoxSystem::DialogueBoxController>();
+    ComponentRegistry::Register<LoadScreenManager>();
+    ComponentRegistry::Register<LoadingCircleController>();
+    ComponentRegistry::Register<ConnectionLock>();
+}
+
+} // namespace app
