@@ -1,0 +1,159 @@
+// The effect pool, text lookups and bindings, the panel rules, the level curve, time texts and the ticker.
+#include "FoundationFixture.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/scene/Object.h"
+#include "engine/tasks/Dispatcher.h"
+#include "foundation/GlobalData.h"
+#include "foundation/Panel.h"
+#include "foundation/Sound.h"
+#include "foundation/TimeManager.h"
+#include "foundation/Utility.h"
+
+using Services = FoundationFixture;
+using Localization::Language;
+using Localization::LocalizationManager;
+
+TEST_F(Services, EffectPoolHandsOutFreeSourcesAndDropsTheRest) {
+    auto& object = engine::Object::Create("Sound Manager");
+    auto& player = object.AddComponent<SFXSystem::core::SoundBehaviour>();
+    player.MakeSources(4);
+    const auto pool = player.availableSources;
+    SFXSystem::AudioData loud{"a", engine::audio::AudioClip::Load("sound/sfx/ui-click.ogg"), 50, ""};
+    ASSERT_TRUE(loud.clip);
+    const float length = loud.clip->Length();
+
+    LogCapture log;
+    for (int i = 0; i < 5; ++i)
+        player.PlayEffect(loud, 0);
+    EXPECT_EQ(player.workingSources.size(), 4u);
+    EXPECT_NE(log.Take().find("error|SoundManager: not enough sources"), std::string::npos);
+    EXPECT_FLOAT_EQ(pool[0]->Volume(), 0.5f); // and the one-shot's scale is 0.5 × the effect factor again
+
+    // Back in the first frame in which the clip's length has passed, in the order they were handed out.
+    Frames(static_cast<int>(length / 0.125f));
+    EXPECT_EQ(player.workingSources.size(), 4u);
+    Frames(1);
+    EXPECT_TRUE(player.workingSources.empty());
+    EXPECT_EQ(player.availableSources, pool);
+
+    player.PlayEffect(loud, 200);
+    EXPECT_TRUE(player.workingSources.empty());
+    Frames(1);
+    EXPECT_TRUE(player.workingSources.empty()); // 125 ms: not yet
+    Frames(1);
+    EXPECT_EQ(player.workingSources.size(), 1u);
+}
+
+TEST_F(Services, UnknownSoundIdChangesNothing) {
+    auto& sounds = SFXSystem::SoundManager::Instance();
+    sounds.ChangeBGM("main-menu", 0);
+    const auto clip = sounds.SoundBehaviour->CurrentBGM()->Clip();
+    LogCapture log;
+    sounds.ChangeBGM("no-such-tune", 0);
+    sounds.PlaySFX("no-such-effect");
+    EXPECT_EQ(sounds.SoundBehaviour->CurrentBGM()->Clip(), clip);
+    EXPECT_NE(log.Take().find("SoundManager: No Data found with ID no-such-effect"), std::string::npos);
+}
+
+TEST_F(Services, TextsAreFoundByTrimmedCaselessKeyAndRepaintOnLanguageChange) {
+    auto& texts = LocalizationManager::Instance();
+    texts.SetLanguage(Language::EN);
+    EXPECT_EQ(texts.GetText("  LOADING-tutorials "), "Preparing the tutorial");
+    EXPECT_EQ(texts.GetText(" No Such Key"), " No Such Key");
+
+    auto& object = engine::Object::Create("Label");
+    auto& label = object.AddComponent<engine::Text>();
+    auto& shadow = object.AddComponent<engine::Text>();
+    {
+        Localization::LocalizationObject binding(std::vector<engine::Text*>{&label, &shadow}, "level-3");
+        binding.SetPrefix("[");
+        binding.SetSuffix("]");
+        binding.Refresh();
+        EXPECT_EQ(label.GetText(), "[Level 3]");
+        texts.SetLanguage(Language::FA);
+        EXPECT_EQ(shadow.GetText(), "[سطح ۳]");
+    }
+    texts.SetLanguage(Language::EN); // the binding is gone: nothing repaints
+    EXPECT_EQ(label.GetText(), "[سطح ۳]");
+
+    Localization::LocalizationObject formatted(&label, "{0}/{1}", {"3", "7"});
+    EXPECT_EQ(label.GetText(), "3/7");
+    Localization::LocalizationObject mismatched(&label, "{0}/{2}", {"3", "7"});
+    EXPECT_EQ(label.GetText(), "{0}/{2}"); // shown unformatted
+}
+
+namespace {
+struct TestPanel : engine::Named<"TestPanel", PanelSystem::Panel> {
+    int opened = 0, closed = 0;
+    bool stacks = false;
+    bool CanBeOpenedOnTopOfOtherPanels() const override { return stacks; }
+    void OnOpen() override { ++opened; }
+    void OnClose() override { ++closed; }
+};
+struct OtherPanel : TestPanel {};
+} // namespace
+
+TEST_F(Services, AtMostTwoOrdinaryPanelsOpen) {
+    auto make = [](const char* name) -> TestPanel& { return engine::Object::Create(name).AddComponent<TestPanel>(); };
+    auto &a = make("a"), &b = make("b"), &c = make("c"), &d = make("d");
+    d.stacks = true;
+    a.Open();
+    a.Open();
+    b.Open();
+    c.Open();
+    d.Open();
+    EXPECT_EQ(a.opened, 1);
+    EXPECT_EQ(c.opened, 0);
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_EQ(PanelSystem::Panel::OpenPanel, (std::vector<PanelSystem::Panel*>{&a, &b, &d}));
+
+    b.Close();
+    b.Close();
+    EXPECT_EQ(b.closed, 2);
+    engine::Object::DestroyImmediate(&d.GetObject());
+    engine::Object::DestroyImmediate(&a.GetObject());
+    c.Open();
+    EXPECT_TRUE(c.IsOpen());
+    EXPECT_EQ(PanelSystem::Panel::GetPanel<TestPanel>(), &b);
+    EXPECT_EQ(PanelSystem::Panel::GetPanel<OtherPanel>(), nullptr);
+}
+
+TEST_F(Services, LevelCurveAndTimeTexts) {
+    for (std::uint32_t level = 0; level <= 1000; ++level)
+        ASSERT_EQ(Utility::ConvertXpToLevel(Utility::ConvertLevelToXp(level)), level);
+    EXPECT_EQ(Utility::ConvertLevelToXp(4), 200u);
+    EXPECT_EQ(Utility::ConvertXpToLevel(119), 2u);
+    EXPECT_EQ(Utility::ConvertXpToLevel(120), 3u);
+
+    namespace T = Scripts::Utilities::UnixTimeStamp;
+    LocalizationManager::Instance().SetLanguage(Language::EN);
+    EXPECT_EQ(T::SecondToStringDate(3725), "01:02:05");
+    EXPECT_EQ(T::SecondToStringDate(86400), "01:00:00:00");
+    EXPECT_EQ(T::SecondToStringDate(-4), "00:00:00");
+    LocalizationManager::Instance().SetLanguage(Language::FA);
+    EXPECT_EQ(T::SecondToStringDate(3725), "05:02:01");
+    EXPECT_EQ(T::MatchTimeFormat(61), "01:01");
+    EXPECT_EQ(T::MatchTimeFormat(600), "10:00");
+    EXPECT_EQ(T::UnixTimeStampToTime(3723), "01:02:03");
+}
+
+TEST_F(Services, TicksReachSubscribersOnTheMainThreadAndCatchUp) {
+    int seconds = 0;
+    auto id = TimeManager::Instance().OnSecondPassed.Subscribe([&] { ++seconds; });
+    engine::Dispatcher::Main().Clear(); // whatever the real timer posted meanwhile
+    TimeManager::PostTick();
+    TimeManager::PostTick();
+    EXPECT_EQ(seconds, 0);
+    engine::Dispatcher::Main().Drain();
+    EXPECT_EQ(seconds, 2);
+    TimeManager::Instance().OnSecondPassed.Unsubscribe(id);
+}
+
+TEST_F(Services, BuildDataLoads) {
+    const auto& global = GlobalData::Instance();
+    EXPECT_GT(global.Version(), 0u);
+    EXPECT_EQ(global.OppositeTeam(), Team::Opponent);
+#ifndef NDEBUG
+    EXPECT_TRUE(global.BuildConfig.IsDebug);
+#endif
+}
