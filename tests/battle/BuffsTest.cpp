@@ -2,6 +2,7 @@
 #include "battle/logic/Buffs.h"
 
 #include "BattleFixture.h"
+#include "battle/logic/ShieldBuff.h"
 #include "battle/logic/Shots.h"
 
 namespace Shots = Logic::Shots;
@@ -173,4 +174,29 @@ TEST_F(BuffRules, ADryRunAddsAndRemovesNothing) {
     match.simulation.IgnoreSimulation = false;
     EXPECT_EQ(unit.BuffContainer->buffs.size(), 1u);
     EXPECT_EQ(unit.Stats.damageBuff, 4);
+}
+
+TEST_F(BuffRules, AShieldLastsItsTurnsAndARecastOnlyRestartsTheCount) {
+    TestMatch match;
+    auto& unit = match.Add<Logic::Gunner>(Team::Player, 0, 0, 100, 10);
+    unit.BuffContainer->AddBuff(std::make_shared<SpellSystem::ShieldLogicBuff>(30, 2), nullptr);
+    match.PassTurn();
+    unit.BuffContainer->AddBuff(std::make_shared<SpellSystem::ShieldLogicBuff>(50, 2), nullptr);
+    const int expected[] = {30, 30, 0};
+    for (int shield : expected) {
+        EXPECT_EQ(unit.Stats.shield, shield);
+        match.PassTurn();
+    }
+}
+
+TEST_F(BuffRules, ABombThatKillsAtATurnChangeCountsADeath) {
+    TestMatch match;
+    auto& diver =
+        match.Add<Logic::Diver>(Team::Player, 0, 0, 100, 50, [](Logic::DiverBalance& b) { b.TurnsToExplode = 1; });
+    auto& last = match.Add<Logic::Gunner>(Team::Opponent, 0, 0, 40, 10);
+    Shots::Diver(match, diver.EntityID, last.EntityID);
+    EXPECT_EQ(match.simulation.DeathCount, 0);
+    match.PassTurn();
+    EXPECT_EQ(match.simulation.DeathCount, 1);
+    EXPECT_TRUE(match.opponent.Deck()[0]->IsDead());
 }

@@ -125,13 +125,7 @@ struct Device {
             if (c.at("Type").get<int>() != 1) return false;
             const bool mirror = sender != player && c.at("Side").get<int>() == static_cast<int>(LocalSide());
             auto result = Run(c, mirror);
-            Logic::Unit& shooter = *world.GetUnitData(result.ShooterID)->LogicUnit;
-            if (result.IsPerfectShot) {
-                for (auto& bullet : result.Bullets)
-                    for (auto& hit : bullet->hittedUnits)
-                        hit.SetPerfectShot(true);
-                shooter.DoPerfectShot(result.PerfectShotCount);
-            }
+            Shots::RewardPerfectShot(world, result);
             for (auto& bullet : result.Bullets) // the playback shows every hit once
                 for (auto& hit : bullet->hittedUnits)
                     if (hit.HittedUnit) world.GetPlayerData(hit.HittedUnit->Team()).OnUnitHitShown(hit);
@@ -140,8 +134,10 @@ struct Device {
             over = true;
             return true;
         }
+        const int deaths = world.simulation.DeathCount;
         world.PassTurn();
-        over = SideEmpty(Team::Player) || SideEmpty(Team::Opponent);
+        // A bomb going off at the turn change may have taken a side's last unit.
+        over = world.simulation.DeathCount != deaths && (SideEmpty(Team::Player) || SideEmpty(Team::Opponent));
         return true;
     }
 

@@ -85,6 +85,9 @@ public:
     glm::ivec2 BorderEnd{0, 0};
     /// The board side of this device's player, fixed for the match at Setup.
     ::Side LocalSide = ::Side::Left;
+    /// Units of this match that have died so far. The match compares it across a turn change: a bomb that
+    /// goes off there may have ended the match.
+    int DeathCount = 0;
 
     /// Makes this the Instance, clears both flags, builds the boards and the border. `match` is what the
     /// rules reach the match through; it must outlive the simulation.

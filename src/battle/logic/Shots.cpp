@@ -261,4 +261,12 @@ UnitExecuteResult Diver(IMatch& match, int shooterID, int targetID) {
     return {shooterID, std::move(bullets), 0};
 }
 
+void RewardPerfectShot(IMatch& match, UnitExecuteResult& result) {
+    if (!result.IsPerfectShot) return;
+    for (auto& bullet : result.Bullets)
+        for (HitResult& hit : bullet->hittedUnits)
+            hit.SetPerfectShot(true);
+    ShooterOf(match, result.ShooterID).DoPerfectShot(result.PerfectShotCount);
+}
+
 } // namespace Logic::Shots

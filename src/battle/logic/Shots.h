@@ -47,4 +47,8 @@ UnitExecuteResult OverlordTank(IMatch& match, int shooterID, std::span<const glm
 /// Plants a bomb on the target; the dive itself does no damage.
 UnitExecuteResult Diver(IMatch& match, int shooterID, int targetID);
 
+/// What executing a shot adds to resolving it: when perfect, every hit is marked and the shooter earns
+/// the battery.
+void RewardPerfectShot(IMatch& match, UnitExecuteResult& result);
+
 } // namespace Logic::Shots

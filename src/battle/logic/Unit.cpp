@@ -147,6 +147,7 @@ HitResult Unit::DeathResult(const HitRequest& request) const {
 HitResult Unit::Die(const HitRequest& request) {
     LogicSimulation::Log("Unit ID:{0} UnitID:{1} Died", EntityID, UnitID);
     HitResult result = DeathResult(request);
+    if (simulation) ++simulation->DeathCount;
     OnUnitDied.Invoke(result);
     return result;
 }
