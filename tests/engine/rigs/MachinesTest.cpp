@@ -39,6 +39,8 @@ struct Machine {
 const std::vector<Machine>& Machines() {
     static const std::vector<Machine> machines = {
         {"tank", {"tracks", "hull", "turret"}, {{300, -200}, 4400}, {}, {}, 0.3f},
+        {"helicopter", {"body"}, {{0, 0}, 4000}, {}, {}, 0.3f},
+        {"jet", {"body", "wing"}, {{0, 500}, 4000}, {}, {}, 0.9f},
     };
     return machines;
 }
@@ -140,7 +142,7 @@ TEST_F(MachinesTest, EachMachineFiresBurnsOutAndComesBack) {
         ASSERT_TRUE(animator.SetController(m.name));
         const int muzzle = shown.FindBone("muzzle");
         const int flash = shown.Data()->FindSlot("muzzle-flash");
-        const int hull = shown.Data()->FindSlot(m.body[1]);
+        const int hull = shown.Data()->FindSlot(m.body.front());
         ASSERT_GE(flash, 0);
         Frames(30);
         const glm::vec2 standing = shown.BonePosition(muzzle);
