@@ -41,6 +41,8 @@ const std::vector<Machine>& Machines() {
         {"tank", {"tracks", "hull", "turret"}, {{300, -200}, 4400}, {}, {}, 0.3f},
         {"helicopter", {"body"}, {{0, 0}, 4000}, {}, {}, 0.3f},
         {"jet", {"body", "wing"}, {{0, 500}, 4000}, {}, {}, 0.9f},
+        {"overlordtank", {"tracks", "hull", "turret"}, {{5000, 1000}, 7000}, {}, {}, 0.3f},
+        {"teslatower", {"base", "column", "crown"}, {{0, 5000}, 6000}, {}, {}, 0.35f},
     };
     return machines;
 }
@@ -178,7 +180,7 @@ TEST_F(MachinesTest, EachMachineFiresBurnsOutAndComesBack) {
         EXPECT_GT(shown.SlotColor(hull).g, 0.95f);
         shown.ClearAim();
         Frames(60);
-        EXPECT_LT(glm::length(shown.BonePosition(muzzle) - standing), 0.03f);
+        EXPECT_LT(glm::length(shown.BonePosition(muzzle) - standing), 0.06f); // up again, bobbing as it idles
         Object::Destroy(&o);
         Frames(1);
     }
@@ -243,9 +245,10 @@ TEST_F(MachinesRender, EachMachinesPosesAreDrawn) {
         for (int skin = 0; skin < 2; ++skin)
             for (int i = 0; i < columns; ++i) {
                 Object& o = Object::Create(m.name);
-                // Mirrored units stand a cell further right, so their drawing stays inside their column.
-                o.transform.SetLocalPosition({cellW * static_cast<float>(i) + (skin ? 170.0f : 70.0f),
-                                              -cellH * (static_cast<float>(skin) + 0.5f)});
+                // Mirrored units stand a cell further right, so their drawing stays inside their column; the origin
+                // sits low in its row, as towers rise one and a half cells above it.
+                o.transform.SetLocalPosition(
+                    {cellW * static_cast<float>(i) + (skin ? 170.0f : 70.0f), -cellH * static_cast<float>(skin) - 170});
                 o.transform.SetLocalScale({skin == 0 ? 1.0f : -1.0f, 1});
                 Rig& rig = o.AddComponent<Rig>();
                 rig.pixelsPerUnit = 1;
