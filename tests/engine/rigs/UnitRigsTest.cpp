@@ -136,9 +136,13 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
         std::optional<glm::vec2> muzzle;
     } units[] = {
         {"sniper",
-         {{"legs", "torso"}, {-100, -1000}, 2500},
-         Circle{{"head", "hat"}, {100, 2700}, 1600},
+         {{"legs", "torso"}, {-200, -1000}, 2650},
+         Circle{{"head", "hat"}, {0, 2750}, 1850},
          glm::vec2{6100, 350}},
+        {"machinegunner",
+         {{"legs", "torso"}, {0, -650}, 2400},
+         Circle{{"head", "bandana"}, {0, 2800}, 1600},
+         glm::vec2{5900, 80}},
     };
     for (const Unit& unit : units) {
         SCOPED_TRACE(unit.name);
