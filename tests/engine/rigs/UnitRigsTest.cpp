@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
+#include <memory>
 #include <optional>
+#include <unistd.h>
 
 using namespace engine;
 using rigtest::RigTest;
@@ -270,13 +272,16 @@ TEST_F(UnitRigRender, EveryUnitsPosesAreDrawn) {
         }
 
         const int tilesX = (columns * static_cast<int>(cell) + 159) / 160, tilesY = 4;
-        SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 320 * tilesX, 180 * tilesY, 32, SDL_PIXELFORMAT_RGBA32);
+        const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> sheetOwner(
+            SDL_CreateRGBSurfaceWithFormat(0, 320 * tilesX, 180 * tilesY, 32, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface);
+        SDL_Surface* sheet = sheetOwner.get();
         ASSERT_TRUE(sheet);
         int blue = 0, red = 0;
         for (int ty = 0; ty < tilesY; ++ty)
             for (int tx = 0; tx < tilesX; ++tx) {
                 eye->transform.SetLocalPosition({80 + 160.0f * tx, 2 * cell - 45 - 90.0f * ty});
-                const std::string tag = fmt::format("-{}-{}-{}", name, tx, ty);
+                // The process id keeps apart two runs of this test on one machine, which share the temp folder.
+                const std::string tag = fmt::format("-{}-{}-{}-{}", getpid(), name, tx, ty);
                 const engine::testing::Pixels tile = Capture(tag);
                 fs::remove(::testing::TempDir() + "UnitRigRender.EveryUnitsPosesAreDrawn" + tag + ".png");
                 ASSERT_EQ(tile.width, 320);
@@ -289,7 +294,6 @@ TEST_F(UnitRigRender, EveryUnitsPosesAreDrawn) {
         const fs::path dir = (Assets::Root() / ".." / "test-output").lexically_normal();
         fs::create_directories(dir);
         EXPECT_EQ(IMG_SavePNG(sheet, (dir / (name + "-poses.png")).string().c_str()), 0);
-        SDL_FreeSurface(sheet);
         // Team colour covers a large part of every unit, in either skin alike.
         EXPECT_GT(blue, columns * 300);
         EXPECT_GT(red, columns * 300);
