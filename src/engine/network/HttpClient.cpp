@@ -15,18 +15,6 @@ namespace {
 std::filesystem::path extraCertificates;
 constexpr int kMaxRedirects = 5;
 
-bool IsTokenChar(char c) {
-    if (c >= '0' && c <= '9') return true;
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-// A header that would split into two, or isn't a header at all, is refused rather than sent.
-bool ValidHeader(const std::pair<std::string, std::string>& h) {
-    if (h.first.empty() || !std::all_of(h.first.begin(), h.first.end(), IsTokenChar)) return false;
-    return h.second.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -202,7 +190,8 @@ void HttpClient::Start(std::unique_ptr<Transfer> t) {
         if (scheme && !IsWebScheme(*scheme)) return refuse(HttpError::RefusedScheme, "only http and https are spoken");
         return refuse(HttpError::InvalidRequest, "malformed URL");
     }
-    if (!std::all_of(t->request.headers.begin(), t->request.headers.end(), ValidHeader))
+    if (!std::all_of(t->request.headers.begin(), t->request.headers.end(),
+                     [](auto& h) { return IsValidHeader(h.first, h.second); }))
         return refuse(HttpError::InvalidRequest, "malformed header");
 
     CURL* easy = curl_easy_init();

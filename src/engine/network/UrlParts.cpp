@@ -55,6 +55,17 @@ std::optional<UrlParts> ParseUrl(std::string_view url) {
     return parts;
 }
 
+bool IsValidHeader(std::string_view name, std::string_view value) {
+    auto token = [](char c) {
+        if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) return true;
+        return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    };
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!token(c)) return false;
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 std::optional<std::string> SchemeOf(std::string_view url) {
     const auto colon = url.find(':');
     if (colon == 0 || colon == std::string_view::npos) return std::nullopt;

@@ -24,5 +24,7 @@ std::optional<UrlParts> ParseUrl(std::string_view url);
 /// The scheme a URL starts with, lower case, even when the rest doesn't parse ("file:", "javascript:").
 std::optional<std::string> SchemeOf(std::string_view url);
 inline bool IsWebScheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+/// A header that stays one header: a token for a name, and no line break or NUL in the value.
+bool IsValidHeader(std::string_view name, std::string_view value);
 
 } // namespace engine::network

@@ -92,6 +92,11 @@ public:
         }
     }
 
+    /// Freezes (SIGSTOP) or thaws (SIGCONT) the peer: it keeps its connections but answers nothing.
+    void Signal(int sig) const {
+        if (pid > 0) ::kill(pid, sig);
+    }
+
     std::string Url(const std::string& path = "", const char* scheme = "http") const {
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + path;
     }
