@@ -145,6 +145,10 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
          {{"legs", "torso"}, {0, -650}, 2400},
          Circle{{"head", "bandana"}, {0, 2800}, 1600},
          glm::vec2{5900, 80}},
+        {"rpgman",
+         {{"legs", "torso"}, {-300, -600}, 2500},
+         Circle{{"head", "helmet"}, {0, 3000}, 1750},
+         glm::vec2{3400, 1500}},
     };
     for (const Unit& unit : units) {
         SCOPED_TRACE(unit.name);
