@@ -1,6 +1,12 @@
 #pragma once
 // What the rules need of the running match, and nothing more. The match controller implements it; the
 // rules never see a scene, so they build and test alone.
+//
+// The match in turn wires the sides' records: it subscribes each PlayerData's OnTurnChanged to its turn
+// changes before any unit exists, hands every hit its playback shows on a unit to that side's
+// OnUnitHitShown, forwards PlayerData::OnPlayerUltimateStateChanged, and raises OnSetupDone once both
+// decks stand. A normal shot's Execute is its kind's shot (Logic::Shots), then RewardPerfectShot, then
+// its playback. LogicSimulation::DeathCount tells whether a turn change killed a unit.
 #include "engine/tasks/Event.h"
 #include "foundation/Types.h"
 
