@@ -10,6 +10,7 @@
 #include "engine/rigs/Rig.h"
 
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
@@ -269,12 +270,16 @@ TEST_F(MachinesRender, EachMachinesPosesAreDrawn) {
     }
 }
 
-// The machines and the gunner side by side at the size of a board, in colour and as black silhouettes,
-// which must be told apart: test-output/machines-lineup.png.
+// Every shipped unit side by side at the size of a board, in colour and as black silhouettes, which must
+// be told apart: test-output/lineup.png.
 TEST_F(MachinesRender, TheLineUpIsDrawn) {
-    std::vector<std::string> names = {"gunner"};
-    for (const Machine& m : Machines())
-        names.emplace_back(m.name);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Assets::PathOf("rigs"))) {
+        const std::string file = entry.path().filename().string();
+        if (file.ends_with(".json") && !file.ends_with(".controller.json"))
+            names.push_back(file.substr(0, file.size() - 5));
+    }
+    std::sort(names.begin(), names.end());
     Object* eye = Runtime::Main().ActiveScene().Find("Camera");
     ASSERT_TRUE(eye);
     auto& camera = *eye->GetComponent<Camera>();
@@ -292,6 +297,6 @@ TEST_F(MachinesRender, TheLineUpIsDrawn) {
     app->Step(2);
     const int tilesX = static_cast<int>(std::ceil(260.0f * static_cast<float>(names.size()) / 640));
     const Sheet sheet = Shoot(*this, *eye, {0, 0}, 640, 360, tilesX, 2);
-    EXPECT_EQ(IMG_SavePNG(sheet.surface, (OutputDir() / "machines-lineup.png").string().c_str()), 0);
+    EXPECT_EQ(IMG_SavePNG(sheet.surface, (OutputDir() / "lineup.png").string().c_str()), 0);
     SDL_FreeSurface(sheet.surface);
 }
