@@ -33,8 +33,12 @@ struct Screens : ::testing::Test {
         engine::device::SetDataDirectory(dataDir);
         Preferences::ResetForTests();
         LocalizationManager::ResetForTests();
+        Open({1280, 720});
+    }
+    void Open(glm::ivec2 window) {
+        h.reset();
         LoadScreenManager::ResetForTests();
-        h = std::make_unique<engine::Harness>();
+        h = std::make_unique<engine::Harness>(window);
         ASSERT_TRUE(h->Ready());
         engine::Sprites::Clear(); // pages belong to a renderer, and each test has its own
         engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string());
@@ -98,6 +102,14 @@ TEST_F(Screens, LoadingScreenStaysUpUntilTheNewSceneIsReady) {
     for (auto& root : engine::Runtime::Main().ActiveScene().Roots())
         canvases += root->Name() == "LoadingCanvas";
     EXPECT_EQ(canvases, 0);
+}
+
+TEST_F(Screens, LoadingScreenCoversEveryScreenShape) {
+    for (glm::ivec2 window : {glm::ivec2{1600, 720}, glm::ivec2{1024, 768}}) {
+        Open(window);
+        h->StepSeconds(0.5f);
+        Shot("loading-" + std::to_string(window.x) + "x" + std::to_string(window.y) + ".png");
+    }
 }
 
 TEST_F(Screens, ToastSlidesInRestsAndGoes) {
