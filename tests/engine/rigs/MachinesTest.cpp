@@ -233,7 +233,7 @@ TEST_F(MachinesRender, EachMachinesPosesAreDrawn) {
                 // Mirrored units stand a cell further right, so their drawing stays inside their column; the origin
                 // sits low in its row, as towers rise one and a half cells above it.
                 o.transform.SetLocalPosition(
-                    {cellW * static_cast<float>(i) + (skin ? 170.0f : 70.0f), -cellH * static_cast<float>(skin) - 170});
+                    {cellW * static_cast<float>(i) + (skin ? 186.0f : 58.0f), -cellH * static_cast<float>(skin) - 170});
                 o.transform.SetLocalScale({skin == 0 ? 1.0f : -1.0f, 1});
                 Rig& rig = o.AddComponent<Rig>();
                 rig.pixelsPerUnit = 1;
