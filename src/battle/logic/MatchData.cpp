@@ -16,7 +16,7 @@ std::uint32_t UniversalUnitData::UnitID() const { return LogicUnit->UnitID; }
 const std::string& UniversalUnitData::UUID() const { return LogicUnit->UUID.str(); }
 std::uint32_t UniversalUnitData::Level() const { return LogicUnit->Level; }
 ::Team UniversalUnitData::Team() const { return LogicUnit->Team; }
-int UniversalUnitData::UnitType() const { return static_cast<int>(LogicUnit->UnitType); }
+Logic::UnitType UniversalUnitData::UnitType() const { return LogicUnit->UnitType; }
 bool UniversalUnitData::IsDead() const { return LogicUnit->Health() <= 0; }
 
 PlayerData::PlayerData(bool isLocal, ::Team team, std::string username, std::uint32_t flag, int deckPower)

@@ -6,6 +6,7 @@
 // fill it, an ultimate empties it. Fury is the spells' charge, kept within 0..MaxFury: every hit shown on
 // the side's own units adds its final damage, a spell empties it. Every turn change disarms the ultimate.
 #include "battle/logic/Match.h"
+#include "battle/logic/Records.h"
 #include "engine/scene/Handle.h"
 #include "engine/tasks/Event.h"
 #include "foundation/Types.h"
@@ -45,7 +46,7 @@ public:
     const std::string& UUID() const;
     std::uint32_t Level() const;
     ::Team Team() const;
-    int UnitType() const;
+    Logic::UnitType UnitType() const;
     bool IsDead() const;
     /// Where the scene half stands, in world units. Defined by the match layer, which knows scene halves.
     glm::vec2 Position() const;
