@@ -149,6 +149,10 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
          {{"legs", "torso"}, {-300, -600}, 2500},
          Circle{{"head", "helmet"}, {0, 3000}, 1750},
          glm::vec2{3400, 1500}},
+        {"diver",
+         {{"legs", "torso"}, {400, -700}, 2700},
+         Circle{{"head", "mask"}, {200, 3000}, 1650},
+         glm::vec2{1500, 0}},
     };
     for (const Unit& unit : units) {
         SCOPED_TRACE(unit.name);
