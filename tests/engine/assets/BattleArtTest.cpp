@@ -25,6 +25,15 @@ fs::path OutputDir(const char* sub = "") {
     return dir;
 }
 
+std::vector<std::string> EffectFiles() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(Assets::PathOf("templates/effects")))
+        if (entry.path().extension() == ".json")
+            files.push_back("templates/effects/" + entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 struct BattleArt : engine::testing::RenderTest {
     void SetUp() override {
         RenderTest::SetUp();
@@ -83,5 +92,52 @@ TEST_F(BattleArt, TheBattlefieldFillsTheScreenAtEveryShape) {
             for (int x = 0; x < window.x; ++x)
                 dark += frame.At(x, y)[0] < 60 ? 1 : 0;
         EXPECT_EQ(dark, 0) << window.x << "x" << window.y;
+    }
+}
+
+TEST_F(BattleArt, EveryEffectLoadsAndNamesSpritesTheAtlasHas) {
+    const auto files = EffectFiles();
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        Object* root = Build(file);
+        if (!root) continue;
+        std::vector<ParticleSystem*> systems;
+        root->GetComponentsInChildren(systems, true);
+        EXPECT_FALSE(systems.empty()) << file << " has no particle system";
+        for (auto* ps : systems)
+            EXPECT_NE(Sprites::Find(ps->sprite), nullptr)
+                << file << ": " << ps->GetObject().Name() << " draws '" << ps->sprite << "', which the atlas lacks";
+        Object::DestroyImmediate(root);
+    }
+}
+
+TEST_F(BattleArt, EveryEffectDraws) {
+    const auto dir = OutputDir("effects");
+    for (const auto& file : EffectFiles()) {
+        Runtime::Main().Reset();
+        Object& eye = Object::Create("Camera");
+        camera = &eye.AddComponent<Camera>();
+        camera->SetBackground(Color{0.55f, 0.75f, 0.45f, 1});
+        Look({0, 0.4f}, 0.8f, {320, 320});
+        engine::Random::Seed(3);
+        Object* root = Build(file);
+        if (!root) continue;
+        std::vector<ParticleSystem*> systems;
+        root->GetComponentsInChildren(systems, true);
+        // A muzzle flash is gone within a tenth of a second; the rest are looked at a fifth in, when
+        // explosions are at their fullest and loops well under way.
+        const Handle<Object> alive = root->GetHandle();
+        app->Step(4);
+        std::size_t particles = 0;
+        for (auto* ps : systems)
+            particles += ps->ParticleCount();
+        EXPECT_GT(particles, 0u) << file;
+        app->Step(8);
+        if (!alive) continue;
+        const auto frame = Capture("-" + fs::path(file).stem().string());
+        const int drawn = frame.Count([](auto px) { return std::abs(px[0] - 140) > 20 || std::abs(px[2] - 115) > 20; });
+        EXPECT_GT(drawn, 200) << file << " draws almost nothing";
+        fs::copy_file(::testing::TempDir() + "BattleArt.EveryEffectDraws-" + fs::path(file).stem().string() + ".png",
+                      dir / (fs::path(file).stem().string() + ".png"), fs::copy_options::overwrite_existing);
     }
 }
