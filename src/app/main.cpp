@@ -1,11 +1,14 @@
 // Zelkora: the game's entry point.
 #include "app/Registry.h"
+#include "app/Services.h"
 #include "engine/app/App.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
+#include "engine/device/Analytics.h"
 #include "engine/device/DataDirectory.h"
+#include "engine/device/DeepLinks.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/scene/Runtime.h"
 
@@ -22,10 +25,22 @@ int main(int argc, char** argv) {
     cli.add_option("--window", window, "Window size as WxH")->check([](const std::string& value) {
         return engine::App::ParseWindowSize(value) ? std::string() : "must be WIDTHxHEIGHT, such as 1280x720";
     });
+    std::string link;
+    cli.add_option("link", link, "A zelkora:// link, as the browser passes it after a sign-in");
     CLI11_PARSE(cli, argc, argv);
-    engine::log::Info("Zelkora starting");
 
     if (!dataDir.empty()) engine::device::SetDataDirectory(dataDir);
+    if (!link.empty() && !engine::device::DeepLinks::IsLink(link)) {
+        engine::log::Error("'{}' is not a link of this program", link.substr(0, 64));
+        return 2;
+    }
+    // A second start with a link hands it to the copy already running.
+    if (!link.empty() && engine::device::DeepLinks::HandOver(engine::device::DeepLinks::DefaultSocket(), link))
+        return 0;
+    engine::device::DeepLinks& links = app::DeepLinks();
+    links.Listen();
+    if (!link.empty()) links.Deliver(link);
+    engine::device::Analytics::Main().Initialize();
 
     engine::App app({.windowSize = *engine::App::ParseWindowSize(window)});
     if (!app.Open()) return 1;

@@ -230,3 +230,43 @@ TEST_F(RuntimeTest, SceneChangeKeepsOnlyPersistentObjects) {
     EXPECT_NE(Runtime::Main().ActiveScene().Find("B-root"), nullptr);
     EXPECT_EQ(Runtime::Main().PersistentScene().Find("keep"), &keep);
 }
+
+TEST_F(RuntimeTest, AnOwnerDestroyedDuringAnEventIsNotCalledAndAThrowingHandlerStopsNoOther) {
+    Event<> event;
+    Object& victim = Object::Create("victim");
+    int victimCalls = 0, lastCalls = 0;
+    event.Subscribe([h = victim.GetHandle()] { Object::DestroyImmediate(h.Get()); });
+    event.Subscribe(victim.Life(), [&] { ++victimCalls; });
+    event.Subscribe([] { throw std::runtime_error("handler failed"); });
+    event.Subscribe([&] { ++lastCalls; });
+    event.Invoke();
+    event.Invoke();
+    EXPECT_EQ(victimCalls, 0);
+    EXPECT_EQ(lastCalls, 2);
+    EXPECT_EQ(event.Count(), 3u);
+}
+
+namespace {
+struct SpawnsOnDestroy : Named<"SpawnsOnDestroy"> {
+    void OnDestroy() override { Object::Create("debris").AddComponent<Recorder>("debris"); }
+};
+} // namespace
+
+TEST_F(RuntimeTest, DestructionOrdersThatMeetInOneFrameAndHooksThatSpawnDuringASceneChange) {
+    journal.clear();
+    Object& o = Object::Create("o");
+    auto& c = o.AddComponent<Recorder>("c");
+    Object::Destroy(&c);          // queued
+    Object::DestroyImmediate(&o); // frees the component before the queue runs
+    Frames(1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "c.OnDestroy"), 1);
+
+    Runtime::Main().SetSceneList({"A", "B"});
+    Runtime::Main().SetSceneLoader([](Scene&) {});
+    Object::Create("dying").AddComponent<SpawnsOnDestroy>();
+    Runtime::Main().LoadScene(1);
+    Frames(1);
+    EXPECT_EQ(Runtime::Main().ActiveScene().Name(), "B");
+    EXPECT_EQ(Runtime::Main().ActiveScene().Find("debris"), nullptr); // went with the old scene
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "debris.OnDestroy"), 1);
+}

@@ -41,10 +41,11 @@ TEST(Showcase, ASceneFileWithKitTextAndRigDraws) {
     const std::filesystem::path file = std::filesystem::path(ZELKORA_TEST_SOURCE_DIR) / "engine/showcase/showcase.json";
     std::ifstream in(file);
     const auto json = nlohmann::json::parse(in);
-    std::vector<std::string> errors;
-    for (const auto& object : json["objects"])
+    for (const auto& object : json["objects"]) {
+        std::vector<std::string> errors;
         ASSERT_NE(ObjectFiles::Instantiate("showcase.json", object, nullptr, &errors), nullptr);
-    EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
 
     Object* gunner = h.Find("Gunner");
     ASSERT_NE(gunner, nullptr);

@@ -35,7 +35,7 @@ void Runtime::Unregister(Component* c) {
 
 void Runtime::QueueDestroy(Object* o) { destroyObjects.push_back(o->GetHandle()); }
 
-void Runtime::QueueDestroy(Component* c) { destroyComponents.push_back(c); }
+void Runtime::QueueDestroy(Component* c) { destroyComponents.push_back(c->GetHandle()); }
 
 std::size_t Runtime::ComponentCount() const {
     return static_cast<std::size_t>(std::count_if(components.begin(), components.end(), [](auto* c) { return c; }));
@@ -117,8 +117,9 @@ void Runtime::FlushDestroyed() {
     while (!destroyObjects.empty() || !destroyComponents.empty()) {
         auto comps = std::move(destroyComponents);
         destroyComponents.clear();
-        for (Component* c : comps) {
-            if (c->destroyed) continue;
+        for (auto& h : comps) {
+            Component* c = h.Get(); // gone already when its object was destroyed at once
+            if (!c || c->destroyed) continue;
             Object& o = c->GetObject();
             o.TeardownComponent(*c);
             auto& list = const_cast<std::vector<std::unique_ptr<Component>>&>(o.Components());
@@ -143,7 +144,9 @@ Scene& Runtime::ActiveScene() { return *active; }
 
 void Runtime::SwitchScene() {
     const int index = std::exchange(pendingScene, -1);
-    active.reset(); // tears down every object of the old scene
+    // The old scene stays the active one while its objects are torn down, so a destruction hook that
+    // makes an object (an effect on death) finds a scene; such objects go with it.
+    active->TeardownAll();
     FlushDestroyed();
     active = std::make_unique<Scene>(index, sceneNames[static_cast<std::size_t>(index)]);
     Transform::MarkChanged();
@@ -158,9 +161,9 @@ void Runtime::SwitchScene() {
 }
 
 void Runtime::Reset() {
+    active->TeardownAll();
+    persistent.TeardownAll();
     active.reset();
-    for (auto& root : persistent.roots)
-        root->Teardown();
     persistent.roots.clear();
     destroyObjects.clear();
     destroyComponents.clear();

@@ -60,7 +60,7 @@ private:
     std::vector<Component*> components; // creation order; null where one was removed mid-frame
     std::vector<Component*> starting;
     std::vector<Handle<Object>> destroyObjects;
-    std::vector<Component*> destroyComponents;
+    std::vector<Handle<Component>> destroyComponents;
     std::vector<std::function<void()>> systems[3];
     std::unique_ptr<Scene> active = std::make_unique<Scene>(-1, "Empty");
     Scene persistent{-2, "Persistent"};

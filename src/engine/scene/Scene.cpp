@@ -6,9 +6,13 @@ namespace engine {
 
 Scene::~Scene() {
     // Hooks of a root may look at other roots: run every teardown before freeing any of them.
-    for (auto& root : roots)
-        root->Teardown();
+    TeardownAll();
     roots.clear();
+}
+
+void Scene::TeardownAll() {
+    for (std::size_t i = 0; i < roots.size(); ++i) // a hook may add a root
+        roots[i]->Teardown();
 }
 
 Object* Scene::Find(std::string_view path) const {

@@ -16,6 +16,8 @@ public:
     int Index() const { return index; }
     const std::string& Name() const { return name; }
     const std::vector<std::unique_ptr<Object>>& Roots() const { return roots; }
+    /// Runs every object's destruction hooks, roots made meanwhile included; the objects stay allocated.
+    void TeardownAll();
     /// A root, or a descendant by "root/child/..." path.
     Object* Find(std::string_view path) const;
 

@@ -1,7 +1,9 @@
 #pragma once
 // A multicast event. A subscription may be bound to an owner's life token and then ends with the owner.
 // Handlers may subscribe, unsubscribe or destroy owners while the event is being raised: a handler added
-// during Invoke is first called by the next Invoke, and one removed during it is not called again.
+// during Invoke is first called by the next Invoke, and one removed during it is not called again. A
+// handler that throws is logged and the rest are still called.
+#include "engine/core/Log.h"
 #include "engine/scene/Handle.h"
 
 #include <cstdint>
@@ -40,7 +42,11 @@ public:
                 continue;
             }
             Handler copy = subs[i].handler; // the handler may unsubscribe itself
-            copy(args...);
+            try {
+                copy(args...);
+            } catch (const std::exception& ex) {
+                log::Error("an event handler failed: {}", ex.what()); // the others still run
+            }
         }
         --depth;
         Compact();
