@@ -129,7 +129,12 @@ void SocketIoClient::Disconnect() {
     if (was) OnDisconnect.Invoke("io client disconnect");
 }
 
-void SocketIoClient::On(std::string event, Handler handler) { handlers[std::move(event)] = std::move(handler); }
+void SocketIoClient::On(std::string event, Handler handler) {
+    if (!handler)
+        handlers.erase(event);
+    else
+        handlers[std::move(event)] = std::move(handler);
+}
 
 void SocketIoClient::Emit(std::string_view event, const nlohmann::json& argument) {
     wire::Message m{.type = wire::MessageType::Event, .data = nlohmann::json::array({std::string(event), argument})};

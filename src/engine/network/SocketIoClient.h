@@ -57,6 +57,7 @@ public:
     /// Closes the connection and stops reconnecting. Raises OnDisconnect when it was connected.
     void Disconnect();
 
+    /// Replaces the event's handler; an empty one removes it.
     void On(std::string event, Handler handler);
     void Emit(std::string_view event, const nlohmann::json& argument);
 
