@@ -1,16 +1,11 @@
 // Zelkora: the game's entry point.
-#include "app/Registry.h"
+#include "app/Boot.h"
 #include "app/Services.h"
 #include "engine/app/App.h"
-#include "engine/assets/Assets.h"
-#include "engine/assets/ObjectFiles.h"
-#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/device/Analytics.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/DeepLinks.h"
-#include "engine/rendering/Sprite.h"
-#include "engine/scene/Runtime.h"
 
 #include <CLI/CLI.hpp>
 #include <string>
@@ -44,10 +39,6 @@ int main(int argc, char** argv) {
 
     engine::App app({.windowSize = *engine::App::ParseWindowSize(window)});
     if (!app.Open()) return 1;
-    engine::audio::Mixer::Main().Open(); // without a device the game runs silent
-    engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string());
-    app::RegisterComponents();
-    if (!engine::ObjectFiles::InstallSceneList()) return 1;
-    engine::Runtime::Main().LoadScene(0);
+    if (!app::Boot()) return 1;
     return app.Run();
 }

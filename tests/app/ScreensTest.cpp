@@ -1,7 +1,7 @@
 // The persistent canvas of the real game: the loading screen, a toast and the dialogue box, driven through
 // the headless app, checked for behaviour and saved as pictures in both languages (into
 // $ZELKORA_SCREENSHOTS, else ./screens).
-#include "app/Registry.h"
+#include "app/Boot.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/device/DataDirectory.h"
@@ -40,11 +40,7 @@ struct Screens : ::testing::Test {
         LoadScreenManager::ResetForTests();
         h = std::make_unique<engine::Harness>(window);
         ASSERT_TRUE(h->Ready());
-        engine::Sprites::Clear(); // pages belong to a renderer, and each test has its own
-        engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string());
-        app::RegisterComponents();
-        ASSERT_TRUE(engine::ObjectFiles::InstallSceneList());
-        engine::Runtime::Main().LoadScene(0);
+        ASSERT_TRUE(app::Boot()); // the game's own start, on this test's renderer
         h->Step(2);
         ASSERT_NE(LoadScreenManager::Instance(), nullptr);
     }

@@ -1,0 +1,22 @@
+#include "app/Boot.h"
+
+#include "app/Registry.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ObjectFiles.h"
+#include "engine/audio/Mixer.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/scene/Runtime.h"
+
+namespace app {
+
+bool Boot() {
+    engine::audio::Mixer::Main().Open(); // without a device the game runs silent
+    engine::Sprites::Clear();            // atlas pages belong to the renderer that loaded them
+    if (!engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string())) return false;
+    RegisterComponents();
+    if (!engine::ObjectFiles::InstallSceneList()) return false;
+    engine::Runtime::Main().LoadScene(0);
+    return true;
+}
+
+} // namespace app
