@@ -32,10 +32,19 @@ namespace {
 /// The time a turn may take on the server: the player's own clock plus the playback before it starts.
 double TurnAllowance(const Content& c) { return c.timing.turn + c.timing.playback; }
 
-std::uint32_t UserId(const json& payload) {
-    auto it = payload.find("userID");
-    return it != payload.end() && it->is_number_unsigned() ? it->get<std::uint32_t>() : 0;
+/// A member that holds a whole number from 0 to UINT32_MAX.
+std::optional<std::uint32_t> Whole(const json& object, const char* name) {
+    auto it = object.find(name);
+    if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        auto v = it->get<std::uint64_t>();
+        return v <= UINT32_MAX ? std::optional(static_cast<std::uint32_t>(v)) : std::nullopt;
+    }
+    auto v = it->get<std::int64_t>();
+    return v >= 0 && v <= UINT32_MAX ? std::optional(static_cast<std::uint32_t>(v)) : std::nullopt;
 }
+
+std::uint32_t UserId(const json& payload) { return Whole(payload, "userID").value_or(0); }
 
 std::string RoomId(const json& payload) {
     auto it = payload.find("roomID");
@@ -271,14 +280,13 @@ void Realtime::Action(std::uint64_t session, std::uint32_t account, const json& 
         Err(session, "not a player of this room");
         return;
     }
-    auto number = tick.find("turnNumber");
-    auto type = tick.find("type");
-    if (number == tick.end() || !number->is_number_unsigned() || type == tick.end() || !type->is_number_unsigned() ||
-        type->get<std::uint32_t>() > 3) {
+    auto number = Whole(tick, "turnNumber");
+    auto type = Whole(tick, "type");
+    if (!number || !type || *type > 3) {
         Err(session, "a tick needs turnNumber and type");
         return;
     }
-    std::uint32_t n = number->get<std::uint32_t>();
+    std::uint32_t n = *number;
     if (m->bot) {
         if (n > m->turn) m->turn = n; // the phone runs both sides and may be ahead of us
     } else {
@@ -298,7 +306,7 @@ void Realtime::Action(std::uint64_t session, std::uint32_t account, const json& 
     json relayed{{"userID", account},
                  {"roomID", m->room},
                  {"turnNumber", 0},
-                 {"type", type->get<std::uint32_t>()},
+                 {"type", *type},
                  {"Command", tick.contains("Command") ? tick["Command"] : json(nullptr)}};
     Relay(*m, std::move(relayed));
 }

@@ -53,6 +53,7 @@ void Statement::Run() {
 
 std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt, column); }
 double Statement::Real(int column) const { return sqlite3_column_double(stmt, column); }
+int Statement::Columns() const { return sqlite3_column_count(stmt); }
 bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
 
 std::string Statement::Text(int column) const {

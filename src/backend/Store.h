@@ -45,6 +45,7 @@ public:
     double Real(int column) const;
     std::string Text(int column) const;
     bool IsNull(int column) const;
+    int Columns() const;
 
 private:
     sqlite3* db;

@@ -1,6 +1,7 @@
 #pragma once
 // An account server over an in-memory database, a stepped clock and cheap password hashing.
 #include "backend/Accounts.h"
+#include "backend/AccountsDetail.h"
 #include "backend/Clock.h"
 #include "backend/Content.h"
 #include "backend/Store.h"
@@ -70,10 +71,12 @@ protected:
         return r.status == 200 ? nlohmann::ordered_json::parse(r.body) : nlohmann::ordered_json();
     }
 
-    nlohmann::ordered_json Me(const Player& p) {
+    /// The account as sign-in answers it; the player takes the new token.
+    nlohmann::ordered_json Me(Player& p) {
         Reply r = accounts.Handle({"POST", "user/login", "", Basic(p.device, p.password), R"({"version":1})"});
         EXPECT_EQ(r.status, 200) << r.body;
         auto user = nlohmann::ordered_json::parse(r.body);
+        p.token = user["token"];
         user.erase("token");
         return user;
     }
