@@ -306,8 +306,11 @@ Reply Accounts::Handle(const Request& request) {
     } catch (const StoreError& e) {
         spdlog::error("account store: {}", e.what());
         return {500, "the server failed"};
-    } catch (const nlohmann::ordered_json::exception& e) {
+    } catch (const nlohmann::ordered_json::exception&) {
         return {400, "malformed request"};
+    } catch (const std::exception& e) {
+        spdlog::error("account route {}: {}", request.route, e.what());
+        return {500, "the server failed"};
     }
 }
 

@@ -137,7 +137,13 @@ struct Backend::Impl : Realtime::Transport {
         timer.expires_after(std::chrono::milliseconds(50));
         timer.async_wait([this](beast::error_code ec) {
             if (ec) return;
-            realtime->Tick();
+            try {
+                realtime->Tick();
+            } catch (const std::exception& e) {
+                spdlog::error("realtime: {}", e.what());
+            } catch (...) {
+                spdlog::error("realtime: a timer failed");
+            }
             ExpireSessions();
             Schedule();
         });
@@ -497,7 +503,12 @@ void Backend::Impl::OnPacket(Session& s, const std::string& packet, bool fromWs)
         }
         if (p->type != 2) return;
         if (p->ack) Send(s, "43" + std::to_string(*p->ack) + "[]");
-        realtime->Event(s.id, p->name, p->argument);
+        try {
+            realtime->Event(s.id, p->name, p->argument);
+        } catch (...) {
+            // A payload of the wrong shape is refused like any other bad event.
+            Emit(s.id, "err", json{{"message", "malformed " + p->name.substr(0, 32)}});
+        }
         return;
     }
     default:
