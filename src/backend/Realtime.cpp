@@ -270,8 +270,13 @@ void Realtime::Relay(Match& m, json tick) {
     tick["roomID"] = m.room;
     m.ticks.push_back(tick);
     m.deadline = clock.Now() + TurnAllowance(accounts.content);
-    Send(m.one, "action", tick);
-    if (!m.bot) Send(m.two, "action", tick);
+    std::vector<std::uint64_t> targets;
+    for (std::uint32_t player : {m.one, m.two}) {
+        auto it = players.find(player);
+        if (it != players.end() && it->second.session && !(m.bot && player == m.two))
+            targets.push_back(it->second.session);
+    }
+    transport.EmitAll(targets, "action", tick);
 }
 
 void Realtime::Action(std::uint64_t session, std::uint32_t account, const json& tick) {

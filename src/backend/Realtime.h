@@ -27,6 +27,12 @@ public:
     public:
         virtual ~Transport() = default;
         virtual void Emit(std::uint64_t session, const std::string& event, const nlohmann::ordered_json& payload) = 0;
+        /// The same event to several sessions (a transport may encode it once).
+        virtual void EmitAll(const std::vector<std::uint64_t>& targets, const std::string& event,
+                             const nlohmann::ordered_json& payload) {
+            for (auto session : targets)
+                Emit(session, event, payload);
+        }
     };
 
     Realtime(Accounts& accounts, const Clock& clock, Transport& transport, std::uint64_t seed = 0);

@@ -98,6 +98,7 @@ struct Backend::Impl : Realtime::Transport {
     std::map<std::uint64_t, std::shared_ptr<Session>> byId;
     std::uint64_t nextSession = 1;
     std::uint16_t port = 0;
+    std::uint64_t ticks = 0; // of the 50 ms timer
     std::mutex googleMutex;
     std::uint32_t googleAccount = 0;
     std::string googleDevice;
@@ -144,7 +145,7 @@ struct Backend::Impl : Realtime::Transport {
             } catch (...) {
                 spdlog::error("realtime: a timer failed");
             }
-            ExpireSessions();
+            if (++ticks % 20 == 0) ExpireSessions(); // once a second
             Schedule();
         });
     }
@@ -163,6 +164,12 @@ struct Backend::Impl : Realtime::Transport {
     void Emit(std::uint64_t session, const std::string& event, const json& payload) override {
         auto it = byId.find(session);
         if (it != byId.end()) Send(*it->second, eio::EventPacket(event, payload));
+    }
+
+    void EmitAll(const std::vector<std::uint64_t>& targets, const std::string& event, const json& payload) override {
+        std::string packet = eio::EventPacket(event, payload);
+        for (auto session : targets)
+            if (auto it = byId.find(session); it != byId.end()) Send(*it->second, packet);
     }
 
     std::string OpenPacket(const Session& s, bool canUpgrade) const {
