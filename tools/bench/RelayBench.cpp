@@ -191,8 +191,16 @@ int Run() {
                 if (!e) send(g);
             });
         }
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
         io.restart();
         io.run_for(std::chrono::seconds(60));
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        double cpuMs = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) * 1e3 +
+                       static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+        // CPU time of server and clients together, which holds on a busy machine where the wall clock does not.
+        std::printf("  CPU, server and clients: %.1f us a tick\n",
+                    1000 * cpuMs / std::max<double>(1, static_cast<double>(relay.ms.size()) / 2));
         std::printf("  %s: %zu deliveries in %.2f s, mean %.3f ms, median %.3f ms, 99th percentile %.3f ms\n",
                     thinkMs ? "50 ms to think" : "no time to think", relay.ms.size(),
                     bench::Ms(bench::Clock::now() - start) / 1000, relay.Mean(), relay.Percentile(50),
