@@ -123,6 +123,8 @@ TEST(ZelkoraServer, KilledMidPurchasesKeepsWhatItAcknowledged) {
     // Advert purchases of three medals each, with fresh tokens, until the server dies under them.
     std::vector<std::string> sent, acknowledged;
     std::atomic<bool> stop = false;
+    std::atomic<size_t> acknowledgedCount = 0;
+    std::atomic<bool> done = false;
     std::thread buyer([&] {
         for (int i = 0; i < 400 && !stop; ++i) {
             std::string token = "kill-" + std::to_string(i);
@@ -130,13 +132,16 @@ TEST(ZelkoraServer, KilledMidPurchasesKeepsWhatItAcknowledged) {
             HttpReply r =
                 HttpCall("POST", url + "shop/purchase",
                          json{{"sku", "medals.ad"}, {"shopType", 4}, {"token", token}}.dump(), {"token: " + a.token});
-            if (r.status == 200)
+            if (r.status == 200) {
                 acknowledged.push_back(token);
-            else if (r.status == 0)
+                ++acknowledgedCount;
+            } else if (r.status == 0) {
                 break;
+            }
         }
+        done = true;
     });
-    while (acknowledged.size() < 20 && buyer.joinable() && sent.size() < 400)
+    while (acknowledgedCount < 20 && !done)
         std::this_thread::yield();
     server->Kill(SIGKILL);
     stop = true;
