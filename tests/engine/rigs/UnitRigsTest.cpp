@@ -153,6 +153,10 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
          {{"legs", "torso"}, {400, -700}, 2700},
          Circle{{"head", "mask"}, {200, 3000}, 1650},
          glm::vec2{1500, 0}},
+        {"mortar",
+         {{"base", "tube", "crew-legs", "crew-torso", "crew-head", "crew-helmet"}, {0, 0}, 3800},
+         std::nullopt,
+         glm::vec2{3200, 1800}},
     };
     for (const Unit& unit : units) {
         SCOPED_TRACE(unit.name);
