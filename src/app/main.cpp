@@ -3,11 +3,13 @@
 #include "app/Services.h"
 #include "engine/app/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/device/Analytics.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/DeepLinks.h"
 
 #include <CLI/CLI.hpp>
+#include <random>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     links.Listen();
     if (!link.empty()) links.Deliver(link);
     engine::device::Analytics::Main().Initialize();
+    // Each start draws differently (what a device picks at random travels in its commands); tests seed.
+    engine::Random::Seed((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
 
     engine::App app({.windowSize = *engine::App::ParseWindowSize(window)});
     if (!app.Open()) return 1;

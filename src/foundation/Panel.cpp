@@ -41,7 +41,7 @@ void Panel::Update() {
     const engine::Touch touch = engine::Input::GetTouch(0);
     if (touch.phase != engine::TouchPhase::Began) return;
     if (!engine::EventSystem::IsPointerOverUI(touch.fingerId)) return;
-    raycastResults = Utility::GetTouchedUI(touch.position);
+    raycastResults = Utility::GetTouchedUI(); // the pointer form: it writes nothing to the log
     if (raycastResults.empty() || !borderObject) return;
     if (raycastResults.front().object == &borderObject->GetObject() && CanBeClosedByOutsideTouching()) {
         engine::log::Info("{}", raycastResults.front().object->Name());

@@ -22,41 +22,58 @@ bool EnsureFolder() {
 
 namespace {
 
-void SetAside(const std::filesystem::path& file, std::string_view saveName, std::string_view why) {
-    std::filesystem::path aside = file;
-    aside += ".broken";
+// The first free "<file>.broken", "<file>.broken-2", ... so an earlier kept copy is never overwritten.
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 1 ? std::string(".broken") : ".broken-" + std::to_string(n);
+        if (!std::filesystem::exists(aside, ec) || n >= 1000) return aside;
+    }
+}
+
+/// True when the file was moved aside; false when it is still where it was and must not be written over.
+bool SetAside(const std::filesystem::path& file, std::string_view saveName, std::string_view why) {
+    const std::filesystem::path aside = AsideName(file);
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
-    if (ec)
-        engine::log::Error("SAVECLASS: {} save can't be read ({}) nor moved aside ({}); using the defaults", saveName,
-                           why, ec.message());
-    else
-        engine::log::Error("SAVECLASS: {} save can't be read ({}); kept as {}, using the defaults", saveName, why,
-                           aside.string());
+    if (ec) {
+        engine::log::Error("SAVECLASS: {} save can't be read ({}) nor moved aside ({}); using the defaults and "
+                           "leaving the file as it is",
+                           saveName, why, ec.message());
+        return false;
+    }
+    engine::log::Error("SAVECLASS: {} save can't be read ({}); kept as {}, using the defaults", saveName, why,
+                       aside.string());
+    return true;
 }
 
 } // namespace
 
-std::optional<nlohmann::json> Read(const std::filesystem::path& file, std::string_view saveName, bool& missing) {
+std::optional<nlohmann::json> Read(const std::filesystem::path& file, std::string_view saveName, ReadOutcome& outcome) {
     std::error_code ec;
-    missing = !std::filesystem::exists(file, ec);
-    if (missing) return std::nullopt;
-    auto bytes = engine::device::ReadFile(file);
-    if (!bytes) {
-        SetAside(file, saveName, "unreadable file");
+    const bool exists = std::filesystem::exists(file, ec);
+    if (ec) { // can't tell: treat it as there, so nothing writes over it
+        engine::log::Error("SAVECLASS: can't look at {} save: {}; using the defaults", saveName, ec.message());
+        outcome = ReadOutcome::Kept;
         return std::nullopt;
     }
+    if (!exists) {
+        outcome = ReadOutcome::Missing;
+        return std::nullopt;
+    }
+    const auto fail = [&](std::string_view why) {
+        outcome = SetAside(file, saveName, why) ? ReadOutcome::SetAside : ReadOutcome::Kept;
+        return std::nullopt;
+    };
+    auto bytes = engine::device::ReadFile(file);
+    if (!bytes) return fail("unreadable file");
     std::string why;
     auto text = Nrbf::Decode(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), &why);
-    if (!text) {
-        SetAside(file, saveName, why);
-        return std::nullopt;
-    }
+    if (!text) return fail(why);
     auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_object()) {
-        SetAside(file, saveName, "its text is not a JSON object");
-        return std::nullopt;
-    }
+    if (!json.is_object()) return fail("its text is not a JSON object");
+    outcome = ReadOutcome::Found;
     return json;
 }
 

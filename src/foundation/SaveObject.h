@@ -24,7 +24,10 @@ std::filesystem::path Folder();
 bool EnsureFolder();
 /// The JSON object of a save, or nullopt when there is none (`missing` set) or it can't be read; an
 /// unreadable file is moved aside and logged with `saveName`.
-std::optional<nlohmann::json> Read(const std::filesystem::path& file, std::string_view saveName, bool& missing);
+/// What reading a save found: the record, no file, a bad file now kept aside, or a bad file that could not be
+/// moved (it must then not be written over).
+enum class ReadOutcome { Found, Missing, SetAside, Kept };
+std::optional<nlohmann::json> Read(const std::filesystem::path& file, std::string_view saveName, ReadOutcome& outcome);
 /// Writes the stream holding `json`; false (logged) on failure, with the old file left whole.
 bool Write(const std::filesystem::path& file, std::string_view json);
 /// A float as the shortest decimal that reads back as the same float (0.7f is written 0.7).
@@ -46,14 +49,16 @@ public:
     /// Reads the file into Data, or starts from the defaults and writes them when there is none.
     void Load() {
         SaveFiles::EnsureFolder();
-        bool missing = false;
-        auto json = SaveFiles::Read(saveAddress(), saveName, missing);
+        SaveFiles::ReadOutcome outcome{};
+        auto json = SaveFiles::Read(saveAddress(), saveName, outcome);
         data = T();
         if (json) {
             data.Read(*json);
             return;
         }
-        if (missing) engine::log::Error("SAVECLASS: No data found for {} save, creating one", saveName);
+        if (outcome == SaveFiles::ReadOutcome::Kept) return; // the defaults, without losing what is there
+        if (outcome == SaveFiles::ReadOutcome::Missing)
+            engine::log::Error("SAVECLASS: No data found for {} save, creating one", saveName);
         Save();
     }
     /// Writes Data, replacing the file whole. False when the write failed (logged; the old file stays).

@@ -141,6 +141,21 @@ TEST_F(Saves, UnreadableSaveIsKeptAsideAndTheDefaultsUsed) {
     }
 }
 
+TEST_F(Saves, ASecondUnreadableSaveKeepsTheFirstKeptCopy) {
+    const auto file = dataDir / "customSave" / "Zelkora2Prefs.data";
+    const auto first = std::filesystem::path(file) += ".broken";
+    const auto second = std::filesystem::path(file) += ".broken-2";
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+    for (const char* bytes : {"first bad file", "second bad file"}) {
+        Fresh();
+        WriteBytes(file, bytes);
+        EXPECT_EQ(Preferences::Side(), Side::Left);
+    }
+    EXPECT_EQ(FileBytes(first), "first bad file");
+    EXPECT_EQ(FileBytes(second), "second bad file");
+}
+
 TEST_F(Saves, ChangesReachTheFileOnlyThroughTheHandlerOrSave) {
     const auto file = dataDir / "customSave" / "Zelkora2Prefs.data";
     Preferences::Instance();
