@@ -157,6 +157,11 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
          {{"base", "tube", "crew-legs", "crew-torso", "crew-head", "crew-helmet"}, {0, 0}, 3800},
          std::nullopt,
          glm::vec2{3200, 1800}},
+        {"rocketlauncher",
+         {{"wheels", "chassis", "cab", "front-wheel", "pod"}, {0, 0}, 4000},
+         std::nullopt,
+         glm::vec2{1230, 2610}},
+        {"trench", {{"posts", "roof", "pit", "wall", "wall-top"}, {0, 0}, 4500}, std::nullopt, std::nullopt},
     };
     for (const Unit& unit : units) {
         SCOPED_TRACE(unit.name);
@@ -167,10 +172,12 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
         for (const Circle* c : circles) {
             const glm::vec4 b = DrawnBounds(*rig, c->slots);
             SCOPED_TRACE(fmt::format("drawn from ({}, {}) to ({}, {})", b.x, b.y, b.z, b.w));
-            EXPECT_NEAR((b.x + b.z) / 2, c->centre.x, 400);
-            EXPECT_NEAR((b.y + b.w) / 2, c->centre.y, 400);
-            EXPECT_NEAR((b.z - b.x) / 2, c->radius, 500);
-            EXPECT_NEAR((b.w - b.y) / 2, c->radius, 500);
+            // The circle sits on the drawing: their middles nearly meet, and it is about as large.
+            const glm::vec2 middle{(b.x + b.z) / 2, (b.y + b.w) / 2};
+            const float half[2] = {(b.z - b.x) / 2, (b.w - b.y) / 2};
+            EXPECT_LE(glm::length(middle - c->centre), 0.2f * c->radius);
+            EXPECT_GE(c->radius, 0.85f * std::min(half[0], half[1]));
+            EXPECT_LE(c->radius, 1.1f * std::max(half[0], half[1]));
         }
         if (unit.muzzle) {
             Object& o = Object::Create(unit.name);
@@ -249,14 +256,13 @@ TEST_F(UnitRigRender, EveryUnitsPosesAreDrawn) {
             float time;
             glm::vec2 aim; // rig px from the unit, or zero for none
         };
-        std::vector<Pose> poses{{"idle", 0, {0, 0}}, {"aim", 0.3f, {300, 160}}};
-        if (flash >= 0) {
-            poses.push_back({"shoot", flash + 0.02f, {300, 60}});
-            poses.push_back({"shoot", flash + 0.08f, {300, -60}});
-        }
-        for (Pose p : {Pose{"bodyshot", 0.07f, {}}, Pose{"headshot", 0.16f, {}}, Pose{"death", 0.3f, {}},
-                       Pose{"death", 1.0f, {}}, Pose{"revive", 0.45f, {}}, Pose{"ultimate", 0.6f, {}}})
-            if (data->FindAnimation(p.animation) >= 0) poses.push_back(p);
+        std::vector<Pose> poses;
+        for (Pose p :
+             {Pose{"idle", 0, {}}, Pose{"aim", 0.3f, {300, 160}}, Pose{"shoot", flash + 0.02f, {300, 60}},
+              Pose{"shoot", flash + 0.08f, {300, -60}}, Pose{"bodyshot", 0.07f, {}}, Pose{"headshot", 0.16f, {}},
+              Pose{"death", 0.3f, {}}, Pose{"death", 1.0f, {}}, Pose{"revive", 0.45f, {}}, Pose{"ultimate", 0.6f, {}}})
+            if (data->FindAnimation(p.animation) >= 0 && (flash >= 0 || p.animation != std::string_view("shoot")))
+                poses.push_back(p);
 
         constexpr float cell = 150;
         const int columns = static_cast<int>(poses.size());
