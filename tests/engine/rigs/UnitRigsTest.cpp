@@ -258,7 +258,8 @@ TEST_F(UnitRigRender, EveryUnitsPosesAreDrawn) {
         };
         std::vector<Pose> poses;
         for (Pose p :
-             {Pose{"idle", 0, {}}, Pose{"aim", 0.3f, {300, 160}}, Pose{"shoot", flash + 0.02f, {300, 60}},
+             {Pose{"idle", 0, {}}, Pose{"aim", 0.3f, {300, 160}},
+              Pose{"shoot", std::max(0.0f, flash - 0.32f), {300, 60}}, Pose{"shoot", flash + 0.02f, {300, 60}},
               Pose{"shoot", flash + 0.08f, {300, -60}}, Pose{"bodyshot", 0.07f, {}}, Pose{"headshot", 0.16f, {}},
               Pose{"death", 0.3f, {}}, Pose{"death", 1.0f, {}}, Pose{"revive", 0.45f, {}}, Pose{"ultimate", 0.6f, {}}})
             if (data->FindAnimation(p.animation) >= 0 && (flash >= 0 || p.animation != std::string_view("shoot")))
