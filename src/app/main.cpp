@@ -7,6 +7,8 @@
 #include "engine/device/Analytics.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/DeepLinks.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Runtime.h"
 
 #include <CLI/CLI.hpp>
 #include <random>
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
 
     engine::App app({.windowSize = *engine::App::ParseWindowSize(window)});
     if (!app.Open()) return 1;
-    if (!app::Boot()) return 1;
-    return app.Run();
+    if (!app::StartServer(server) || !app::Boot()) return 1;
+    const int code = app.Run();
+    engine::Runtime::Main().Reset(); // every object's end runs while the window and services still exist
+    app::StopServer();
+    return code;
 }

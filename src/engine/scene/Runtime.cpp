@@ -10,9 +10,11 @@
 
 namespace engine {
 
+// Never destroyed: at exit the other statics that objects' hooks touch may already be gone. The program
+// calls Reset() itself for an orderly end; after an early exit() the system takes the memory back.
 Runtime& Runtime::Main() {
-    static Runtime runtime;
-    return runtime;
+    static auto* runtime = new Runtime();
+    return *runtime;
 }
 
 void Runtime::AddSystem(Phase phase, std::function<void()> tick) {

@@ -31,9 +31,10 @@ struct Scheduler::Entry {
     }
 };
 
+// Never destroyed, like the Runtime: a task's frames may hold what exit has already torn down.
 Scheduler& Scheduler::Main() {
-    static Scheduler scheduler;
-    return scheduler;
+    static auto* scheduler = new Scheduler();
+    return *scheduler;
 }
 
 TaskId Scheduler::Start(Task<> task, const WeakLife& owner, bool hasOwner) {
