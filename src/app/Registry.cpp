@@ -6,6 +6,8 @@
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/SpriteRenderer.h"
 #include "engine/rendering/SubtreeEffect.h"
+#include "engine/rigs/Animator.h"
+#include "engine/rigs/Rig.h"
 #include "engine/text/Text.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
@@ -47,7 +49,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<engine::GroupAlpha>();
     ComponentRegistry::Register<engine::ParticleSystem>();
     ComponentRegistry::Register<engine::audio::AudioSource>();
-    RegisterRigComponents();
+    ComponentRegistry::Register<engine::Rig>();
+    ComponentRegistry::Register<engine::Animator>();
 
     // Foundation
     ComponentRegistry::Register<Localization::LocalizationText>();

@@ -32,17 +32,17 @@ Affine operator*(const Affine& l, const Affine& r) {
             l.b * r.c + l.d * r.d, l.a * r.x + l.c * r.y + l.x, l.b * r.x + l.d * r.y + l.y};
 }
 
-float ApplyCurve(Curve curve, float t) {
+float ApplyCurve(KeyCurve curve, float t) {
     switch (curve) {
-    case Curve::Linear:
+    case KeyCurve::Linear:
         return t;
-    case Curve::Stepped:
+    case KeyCurve::Stepped:
         return 0;
-    case Curve::Ease:
+    case KeyCurve::Ease:
         return t * t * (3 - 2 * t);
-    case Curve::EaseIn:
+    case KeyCurve::EaseIn:
         return t * t;
-    case Curve::EaseOut:
+    case KeyCurve::EaseOut:
         return t * (2 - t);
     }
     return t;
@@ -53,7 +53,7 @@ namespace {
 // The segment that holds `time`: the index of its first key and the shaped fraction into it. Before the first
 // key and after the last, the end key holds.
 template <typename Keys>
-std::size_t Segment(const Keys& keys, float time, const std::vector<Curve>* curves, float& fraction) {
+std::size_t Segment(const Keys& keys, float time, const std::vector<KeyCurve>* curves, float& fraction) {
     const auto& t = keys.times;
     fraction = 0;
     if (time <= t.front()) return 0;
@@ -121,12 +121,12 @@ struct Reader {
         out = *c;
         return true;
     }
-    bool CurveOf(const json& j, const std::string& path, Curve& out) {
-        static constexpr std::pair<std::string_view, Curve> names[] = {{"linear", Curve::Linear},
-                                                                       {"stepped", Curve::Stepped},
-                                                                       {"ease", Curve::Ease},
-                                                                       {"easeIn", Curve::EaseIn},
-                                                                       {"easeOut", Curve::EaseOut}};
+    bool CurveOf(const json& j, const std::string& path, KeyCurve& out) {
+        static constexpr std::pair<std::string_view, KeyCurve> names[] = {{"linear", KeyCurve::Linear},
+                                                                          {"stepped", KeyCurve::Stepped},
+                                                                          {"ease", KeyCurve::Ease},
+                                                                          {"easeIn", KeyCurve::EaseIn},
+                                                                          {"easeOut", KeyCurve::EaseOut}};
         if (j.is_string())
             for (auto& [name, curve] : names)
                 if (j.get<std::string>() == name) {
@@ -155,8 +155,8 @@ struct Reader {
         curveAt = key.size() == 2 + width ? 1 + width : 0;
         return true;
     }
-    Curve KeyCurve(const json& key, const std::string& path, std::size_t curveAt) {
-        Curve c = Curve::Linear;
+    KeyCurve CurveAtKey(const json& key, const std::string& path, std::size_t curveAt) {
+        KeyCurve c = KeyCurve::Linear;
         if (curveAt) CurveOf(key[curveAt], path + fmt::format("[{}]", curveAt), c);
         return c;
     }
@@ -171,7 +171,7 @@ struct Reader {
             for (std::size_t k = 0; k < width; ++k)
                 Number(keys[i][1 + k], fmt::format("{}[{}]", at, 1 + k), v[static_cast<int>(k)]);
             out.values.push_back(v);
-            out.curves.push_back(KeyCurve(keys[i], at, curveAt));
+            out.curves.push_back(CurveAtKey(keys[i], at, curveAt));
         }
     }
     void Colors(const json& keys, const std::string& path, ColorKeys& out) {
@@ -183,7 +183,7 @@ struct Reader {
             Color c;
             ColorOf(keys[i][1], at + "[1]", c);
             out.values.push_back(c);
-            out.curves.push_back(KeyCurve(keys[i], at, curveAt));
+            out.curves.push_back(CurveAtKey(keys[i], at, curveAt));
         }
     }
 };

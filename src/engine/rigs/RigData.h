@@ -33,16 +33,16 @@ struct Affine {
     friend Affine operator*(const Affine& l, const Affine& r);
 };
 
-enum class Curve : std::uint8_t { Linear, Stepped, Ease, EaseIn, EaseOut };
+enum class KeyCurve : std::uint8_t { Linear, Stepped, Ease, EaseIn, EaseOut };
 
 /// Shapes t in 0..1 by the curve that leads out of a key.
-float ApplyCurve(Curve curve, float t);
+float ApplyCurve(KeyCurve curve, float t);
 
 /// Keys of one channel; a key's curve shapes the segment from it to the next key.
 struct FloatKeys {
     std::vector<float> times;
     std::vector<glm::vec2> values; // rotate uses .x only
-    std::vector<Curve> curves;
+    std::vector<KeyCurve> curves;
     bool Empty() const { return times.empty(); }
     glm::vec2 Sample(float time) const;
 };
@@ -50,7 +50,7 @@ struct FloatKeys {
 struct ColorKeys {
     std::vector<float> times;
     std::vector<Color> values;
-    std::vector<Curve> curves;
+    std::vector<KeyCurve> curves;
     bool Empty() const { return times.empty(); }
     Color Sample(float time) const;
 };
