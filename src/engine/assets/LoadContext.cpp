@@ -31,6 +31,17 @@ void LoadContext::Error(std::string_view field, std::string_view message) {
     errors.push_back(Compose(file, currentPath, field, message));
 }
 
+std::vector<std::string> LoadContext::EndFields() {
+    std::vector<std::string> unread;
+    if (tracked && tracked->is_object())
+        for (auto& [key, value] : tracked->items())
+            if (key != "type" && key != "style" && std::find(asked.begin(), asked.end(), key) == asked.end())
+                unread.push_back(key);
+    tracked = nullptr;
+    asked.clear();
+    return unread;
+}
+
 void LoadContext::Defer(std::string field, std::string path, std::function<bool(Object*)> apply) {
     pending.push_back({current, currentPath, std::move(field), std::move(path), std::move(apply)});
 }

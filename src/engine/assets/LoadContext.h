@@ -6,6 +6,9 @@
 // the object being loaded when it starts with "./" or "../". Resolving a component handle takes the first
 // component of that type on the object found. Inside an instantiated template, a path from the root is
 // looked up from the template's own root first, then from each enclosing one out to the file's root.
+//
+// While a component loads, the context notes which of its fields the getters asked for; a key that nothing
+// asked for is a misspelt or unknown field, and the object loader reports it.
 #include "engine/rendering/Color.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Object.h"
@@ -40,6 +43,7 @@ public:
     /// The field's value, or `fallback` when absent. A value of the wrong type is reported and gives `fallback`.
     template <typename T>
     T Get(const nlohmann::json& data, const char* field, T fallback) {
+        Note(data, field);
         auto it = data.find(field);
         if (it == data.end() || it->is_null()) return fallback;
         T out = fallback;
@@ -49,6 +53,7 @@ public:
     /// Like Get, but the field must be present.
     template <typename T>
     T Require(const nlohmann::json& data, const char* field, T fallback = T{}) {
+        Note(data, field);
         if (!data.contains(field)) {
             Error(field, "is missing");
             return fallback;
@@ -59,6 +64,7 @@ public:
     /// Resolves the reference in `field` (if present) into `out` once every object of the file exists.
     template <typename T>
     void Ref(const nlohmann::json& data, const char* field, Handle<T>& out) {
+        Note(data, field);
         auto it = data.find(field);
         if (it == data.end() || it->is_null()) return;
         if (!it->is_string()) return Error(field, "must be a path");
@@ -76,6 +82,22 @@ public:
     /// A list of references.
     template <typename T>
     void RefList(const nlohmann::json& data, const char* field, std::vector<Handle<T>>& out);
+
+    /// The field's raw value, or nullptr when absent, for a field with a shape of its own.
+    const nlohmann::json* Find(const nlohmann::json& data, std::string_view field) {
+        Note(data, field);
+        auto it = data.find(field);
+        return it == data.end() ? nullptr : &*it;
+    }
+
+    /// Starts noting the fields asked of `data`, the JSON of the component about to load. Only that object
+    /// counts: fields of objects nested inside it are the component's own business.
+    void BeginFields(const nlohmann::json& data) {
+        tracked = &data;
+        asked.clear();
+    }
+    /// The keys of the JSON given to BeginFields that nothing asked for, less "type" and "style"; ends the noting.
+    std::vector<std::string> EndFields();
 
     /// Runs every deferred reference; reports those that name nothing.
     void ResolveAll();
@@ -103,6 +125,9 @@ public:
     }
 
 private:
+    void Note(const nlohmann::json& data, std::string_view field) {
+        if (&data == tracked) asked.emplace_back(field);
+    }
     void Defer(std::string field, std::string path, std::function<bool(Object*)> apply);
     struct Pending {
         Object* from;
@@ -118,10 +143,13 @@ private:
     std::vector<Pending> pending;
     std::vector<Object*> scopes;
     std::vector<std::string> errors;
+    const nlohmann::json* tracked = nullptr;
+    std::vector<std::string> asked;
 };
 
 template <typename T>
 void LoadContext::RefList(const nlohmann::json& data, const char* field, std::vector<Handle<T>>& out) {
+    Note(data, field);
     auto it = data.find(field);
     if (it == data.end() || it->is_null()) return;
     if (!it->is_array()) return Error(field, "must be a list of paths");

@@ -82,9 +82,13 @@ private:
         const json data = expander.ApplyStyle(entry, where);
         Component& c = o.Attach(std::move(component), false);
         ctx.SetCurrent(&o, where);
+        ctx.BeginFields(data);
         try {
             c.Load(data, ctx);
+            for (const auto& field : ctx.EndFields())
+                ctx.Error(field, "is not a field of " + type);
         } catch (const std::exception& ex) {
+            ctx.EndFields(); // what it didn't reach is no sign of a misspelling
             ctx.Error("", std::string("can't be read: ") + ex.what());
         }
         made.push_back(c.GetHandle());

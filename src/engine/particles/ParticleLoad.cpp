@@ -29,13 +29,13 @@ bool ReadRange(const nlohmann::json& j, Range& out) {
 }
 
 void GetRange(LoadContext& ctx, const nlohmann::json& data, const char* field, Range& out) {
-    auto it = data.find(field);
-    if (it != data.end() && !ReadRange(*it, out)) ctx.Error(field, "must be a number or [min, max] with min <= max");
+    auto* it = ctx.Find(data, field);
+    if (it && !ReadRange(*it, out)) ctx.Error(field, "must be a number or [min, max] with min <= max");
 }
 
 void GetColors(LoadContext& ctx, const nlohmann::json& data, const char* field, ColorRange& out) {
-    auto it = data.find(field);
-    if (it == data.end()) return;
+    auto* it = ctx.Find(data, field);
+    if (!it) return;
     Color one, two;
     if (LoadContext::Read(*it, one)) {
         out = ColorRange(one);
@@ -51,8 +51,8 @@ void GetColors(LoadContext& ctx, const nlohmann::json& data, const char* field, 
 template <typename E, std::size_t N>
 void GetChoice(LoadContext& ctx, const nlohmann::json& data, const char* field,
                const std::array<std::pair<std::string_view, E>, N>& names, E& out, std::string_view path = {}) {
-    auto it = data.find(field);
-    if (it == data.end()) return;
+    auto* it = ctx.Find(data, field);
+    if (!it) return;
     if (it->is_string())
         for (auto& [name, value] : names)
             if (name == it->get_ref<const std::string&>()) {
@@ -88,8 +88,8 @@ constexpr std::array<std::pair<std::string_view, ParticleShape>, 5> Shapes{{{"po
                                                                             {"edge", ParticleShape::Edge}}};
 
 void LoadBursts(LoadContext& ctx, const nlohmann::json& data, std::vector<ParticleBurst>& out) {
-    auto it = data.find("bursts");
-    if (it == data.end()) return;
+    auto* it = ctx.Find(data, "bursts");
+    if (!it) return;
     if (!it->is_array()) return ctx.Error("bursts", "must be a list");
     out.clear();
     for (std::size_t i = 0; i < it->size(); ++i) {
@@ -110,8 +110,8 @@ void LoadBursts(LoadContext& ctx, const nlohmann::json& data, std::vector<Partic
 }
 
 void LoadShape(LoadContext& ctx, const nlohmann::json& data, ParticleShapeSettings& out) {
-    auto it = data.find("shape");
-    if (it == data.end()) return;
+    auto* it = ctx.Find(data, "shape");
+    if (!it) return;
     if (!it->is_object()) return ctx.Error("shape", "must be an object");
     const auto& s = *it;
     const std::string at = "shape";
@@ -125,8 +125,8 @@ void LoadShape(LoadContext& ctx, const nlohmann::json& data, ParticleShapeSettin
 }
 
 void LoadGradient(LoadContext& ctx, const nlohmann::json& data, std::optional<Gradient>& out) {
-    auto it = data.find("colorOverLifetime");
-    if (it == data.end()) return;
+    auto* it = ctx.Find(data, "colorOverLifetime");
+    if (!it) return;
     Gradient g;
     bool good = it->is_array() && !it->empty();
     for (std::size_t i = 0; good && i < it->size(); ++i) {
@@ -177,7 +177,7 @@ void ParticleSystem::Load(const nlohmann::json& data, LoadContext& ctx) {
 
     gravity = ctx.Get(data, "gravity", gravity);
     drag = ctx.Get(data, "drag", drag);
-    if (auto it = data.find("sizeOverLifetime"); it != data.end()) {
+    if (auto* it = ctx.Find(data, "sizeOverLifetime")) {
         std::string error;
         if (auto curve = Curve::FromJson(*it, error))
             sizeOverLifetime = std::move(*curve);

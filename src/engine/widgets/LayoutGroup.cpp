@@ -47,7 +47,7 @@ void LayoutGroup::Fit(glm::vec2 content) {
 }
 
 void LayoutGroup::Load(const nlohmann::json& data, LoadContext& ctx) {
-    if (auto it = data.find("padding"); it != data.end()) {
+    if (auto* it = ctx.Find(data, "padding")) {
         std::vector<float> p;
         if (it->is_number())
             p = {it->get<float>()};
