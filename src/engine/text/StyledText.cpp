@@ -121,9 +121,19 @@ void ReverseDigitGroups(StyledText& text) {
     auto& c = text.chars;
     const std::size_t n = c.size();
     const auto isSeparator = [](char32_t ch) { return ch == U':' || ch == U'/'; };
+    // Text inside U+2066..U+2068 ... U+2069 (a name or number put into a sentence) stays as written. An
+    // isolate left open ends with its paragraph.
+    int isolated = 0;
     std::size_t i = 0;
     while (i < n) {
-        if (!IsDigit(c[i])) {
+        if (c[i] >= U'\u2066' && c[i] <= U'\u2068') {
+            ++isolated;
+        } else if (c[i] == U'\u2069') {
+            isolated = std::max(0, isolated - 1);
+        } else if (c[i] == U'\n') {
+            isolated = 0;
+        }
+        if (isolated > 0 || !IsDigit(c[i])) {
             ++i;
             continue;
         }

@@ -45,7 +45,8 @@ std::optional<Color> MarkupColor(std::string_view value);
 ///
 /// A right-to-left text with forced shaping does this: the game writes times and counts for Persian
 /// screens in reverse ("ss:mm" for a timer, "max/current" for a count) so that, once reversed here, they
-/// read hours to seconds and current before maximum from left to right, as in English.
+/// read hours to seconds and current before maximum from left to right, as in English. Text isolated in
+/// U+2066..U+2069 is left as written.
 void ReverseDigitGroups(StyledText& text);
 
 } // namespace engine
