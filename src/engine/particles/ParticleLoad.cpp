@@ -7,6 +7,7 @@
 //       "colorOverLifetime": [[0, "#ffffff"], [1, "#ffffff00"]], "sprite": "fx/spark" }
 //
 // Absent fields keep their defaults; a bad one is reported with its path and keeps its default too.
+#include "engine/assets/Choice.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/particles/ParticleSystem.h"
 
@@ -47,24 +48,6 @@ void GetColors(LoadContext& ctx, const nlohmann::json& data, const char* field, 
     }
 }
 
-/// `path` names the field in messages when it sits inside an object ("shape.type").
-template <typename E, std::size_t N>
-void GetChoice(LoadContext& ctx, const nlohmann::json& data, const char* field,
-               const std::array<std::pair<std::string_view, E>, N>& names, E& out, std::string_view path = {}) {
-    auto* it = ctx.Find(data, field);
-    if (!it) return;
-    if (it->is_string())
-        for (auto& [name, value] : names)
-            if (name == it->get_ref<const std::string&>()) {
-                out = value;
-                return;
-            }
-    std::string allowed;
-    for (auto& [name, value] : names)
-        allowed += (allowed.empty() ? "" : ", ") + std::string(name);
-    ctx.Error(path.empty() ? field : path, "must be one of " + allowed);
-}
-
 /// A field of a nested object, reported under `prefix.field`.
 template <typename T>
 void GetInner(LoadContext& ctx, const nlohmann::json& data, const std::string& prefix, const char* field, T& out) {
@@ -77,15 +60,14 @@ void GetInner(LoadContext& ctx, const nlohmann::json& data, const std::string& p
         ctx.Error(prefix + "." + field, "has the wrong type");
 }
 
-constexpr std::array<std::pair<std::string_view, StopAction>, 3> StopActions{
+constexpr Choices<StopAction, 3> StopActions{
     {{"none", StopAction::None}, {"disable", StopAction::Disable}, {"destroy", StopAction::Destroy}}};
-constexpr std::array<std::pair<std::string_view, SimulationSpace>, 2> Spaces{
-    {{"world", SimulationSpace::World}, {"local", SimulationSpace::Local}}};
-constexpr std::array<std::pair<std::string_view, ParticleShape>, 5> Shapes{{{"point", ParticleShape::Point},
-                                                                            {"circle", ParticleShape::Circle},
-                                                                            {"cone", ParticleShape::Cone},
-                                                                            {"box", ParticleShape::Box},
-                                                                            {"edge", ParticleShape::Edge}}};
+constexpr Choices<SimulationSpace, 2> Spaces{{{"world", SimulationSpace::World}, {"local", SimulationSpace::Local}}};
+constexpr Choices<ParticleShape, 5> Shapes{{{"point", ParticleShape::Point},
+                                            {"circle", ParticleShape::Circle},
+                                            {"cone", ParticleShape::Cone},
+                                            {"box", ParticleShape::Box},
+                                            {"edge", ParticleShape::Edge}}};
 
 void LoadBursts(LoadContext& ctx, const nlohmann::json& data, std::vector<ParticleBurst>& out) {
     auto* it = ctx.Find(data, "bursts");
@@ -115,7 +97,7 @@ void LoadShape(LoadContext& ctx, const nlohmann::json& data, ParticleShapeSettin
     if (!it->is_object()) return ctx.Error("shape", "must be an object");
     const auto& s = *it;
     const std::string at = "shape";
-    GetChoice(ctx, s, "type", Shapes, out.type, "shape.type");
+    out.type = GetChoice(ctx, s, "type", Shapes, out.type, "shape.type");
     GetInner(ctx, s, at, "radius", out.radius);
     GetInner(ctx, s, at, "angle", out.angle);
     GetInner(ctx, s, at, "direction", out.direction);
@@ -157,8 +139,8 @@ void ParticleSystem::Load(const nlohmann::json& data, LoadContext& ctx) {
     startDelay = ctx.Get(data, "startDelay", startDelay);
     playOnAwake = ctx.Get(data, "playOnAwake", playOnAwake);
     unscaledTime = ctx.Get(data, "unscaledTime", unscaledTime);
-    GetChoice(ctx, data, "stopAction", StopActions, stopAction);
-    GetChoice(ctx, data, "space", Spaces, space);
+    stopAction = GetChoice(ctx, data, "stopAction", StopActions, stopAction);
+    space = GetChoice(ctx, data, "space", Spaces, space);
     maxParticles = ctx.Get(data, "maxParticles", maxParticles);
     if (maxParticles < 0 || maxParticles > 100000) {
         ctx.Error("maxParticles", "must be between 0 and 100000");

@@ -1,5 +1,6 @@
 #include "engine/rendering/SpriteRenderer.h"
 
+#include "engine/assets/Choice.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/scene/Transform.h"
 
@@ -55,18 +56,11 @@ void SpriteRenderer::SetFillAmount(float amount) {
 }
 
 namespace {
-template <typename E, std::size_t N>
-E ReadChoice(const nlohmann::json& data, const char* field, LoadContext& ctx, const char* const (&names)[N],
-             const char* message, E fallback) {
-    const auto text = ctx.Get<std::string>(data, field, "");
-    if (text.empty()) return fallback;
-    for (std::size_t i = 0; i < N; ++i)
-        if (text == names[i]) return static_cast<E>(i);
-    ctx.Error(field, message);
-    return fallback;
-}
-constexpr const char* kModes[] = {"Simple", "Sliced", "Filled"};
-constexpr const char* kFills[] = {"Horizontal", "Vertical", "Radial360"};
+constexpr Choices<SpriteRenderer::DrawMode, 3> kModes{{{"Simple", SpriteRenderer::DrawMode::Simple},
+                                                       {"Sliced", SpriteRenderer::DrawMode::Sliced},
+                                                       {"Filled", SpriteRenderer::DrawMode::Filled}}};
+constexpr Choices<FillMethod, 3> kFills{
+    {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}, {"Radial360", FillMethod::Radial360}}};
 } // namespace
 
 void SpriteRenderer::Load(const nlohmann::json& data, LoadContext& ctx) {
@@ -76,10 +70,10 @@ void SpriteRenderer::Load(const nlohmann::json& data, LoadContext& ctx) {
     }
     color = ctx.Get(data, "color", color);
     size = ctx.Get(data, "size", size);
-    mode = ReadChoice(data, "drawMode", ctx, kModes, "must be Simple, Sliced or Filled", mode);
+    mode = GetChoice(ctx, data, "drawMode", kModes, mode);
     flipX = ctx.Get(data, "flipX", flipX);
     flipY = ctx.Get(data, "flipY", flipY);
-    fillMethod = ReadChoice(data, "fillMethod", ctx, kFills, "must be Horizontal, Vertical or Radial360", fillMethod);
+    fillMethod = GetChoice(ctx, data, "fillMethod", kFills, fillMethod);
     fillOrigin = ctx.Get(data, "fillOrigin", fillOrigin);
     fillAmount = std::clamp(ctx.Get(data, "fillAmount", fillAmount), 0.0f, 1.0f);
     layer = ctx.Get(data, "layer", layer);

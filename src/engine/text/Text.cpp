@@ -1,5 +1,6 @@
 #include "engine/text/Text.h"
 
+#include "engine/assets/Choice.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/scene/Object.h"
 #include "engine/text/Font.h"
@@ -13,29 +14,16 @@ namespace engine {
 
 namespace {
 
-template <typename E, std::size_t N>
-E ReadEnum(const nlohmann::json& data, const char* field, LoadContext& ctx,
-           const std::array<std::pair<const char*, E>, N>& names, E fallback) {
-    const std::string name = ctx.Get<std::string>(data, field, "");
-    if (name.empty()) return fallback;
-    for (const auto& [n, value] : names)
-        if (name == n) return value;
-    std::string known;
-    for (const auto& [n, value] : names)
-        known += (known.empty() ? "" : ", ") + std::string(n);
-    ctx.Error(field, "is '" + name + "', not one of " + known);
-    return fallback;
-}
-
-constexpr std::array kHorizontal{std::pair{"auto", HorizontalAlign::Auto}, std::pair{"left", HorizontalAlign::Left},
-                                 std::pair{"center", HorizontalAlign::Center},
-                                 std::pair{"right", HorizontalAlign::Right}};
-constexpr std::array kVertical{std::pair{"top", VerticalAlign::Top}, std::pair{"middle", VerticalAlign::Middle},
-                               std::pair{"bottom", VerticalAlign::Bottom}};
-constexpr std::array kDirection{std::pair{"auto", TextDirection::Auto}, std::pair{"ltr", TextDirection::LeftToRight},
-                                std::pair{"rtl", TextDirection::RightToLeft}};
-constexpr std::array kOverflow{std::pair{"overflow", TextOverflow::Overflow},
-                               std::pair{"truncate", TextOverflow::Truncate}};
+constexpr Choices<HorizontalAlign, 4> kHorizontal{{{"auto", HorizontalAlign::Auto},
+                                                   {"left", HorizontalAlign::Left},
+                                                   {"center", HorizontalAlign::Center},
+                                                   {"right", HorizontalAlign::Right}}};
+constexpr Choices<VerticalAlign, 3> kVertical{
+    {{"top", VerticalAlign::Top}, {"middle", VerticalAlign::Middle}, {"bottom", VerticalAlign::Bottom}}};
+constexpr Choices<TextDirection, 3> kDirection{
+    {{"auto", TextDirection::Auto}, {"ltr", TextDirection::LeftToRight}, {"rtl", TextDirection::RightToLeft}}};
+constexpr Choices<TextOverflow, 2> kOverflow{
+    {{"overflow", TextOverflow::Overflow}, {"truncate", TextOverflow::Truncate}}};
 
 } // namespace
 
@@ -185,7 +173,7 @@ void Text::Load(const nlohmann::json& data, LoadContext& ctx) {
     }
     c.markup = ctx.Get(data, "markup", c.markup);
     c.forceShaping = ctx.Get(data, "forceShaping", c.forceShaping);
-    c.direction = ReadEnum(data, "direction", ctx, kDirection, c.direction);
+    c.direction = GetChoice(ctx, data, "direction", kDirection, c.direction);
     layout.SetContent(c);
 
     TextStyle s = layout.Style();
@@ -195,9 +183,9 @@ void Text::Load(const nlohmann::json& data, LoadContext& ctx) {
     s.fitMin = ctx.Get(data, "fitMin", s.fitMin);
     s.fitMax = ctx.Get(data, "fitMax", s.fitMax);
     s.lineSpacing = ctx.Get(data, "lineSpacing", s.lineSpacing);
-    s.horizontal = ReadEnum(data, "alignment", ctx, kHorizontal, s.horizontal);
-    s.vertical = ReadEnum(data, "verticalAlignment", ctx, kVertical, s.vertical);
-    s.overflow = ReadEnum(data, "overflow", ctx, kOverflow, s.overflow);
+    s.horizontal = GetChoice(ctx, data, "alignment", kHorizontal, s.horizontal);
+    s.vertical = GetChoice(ctx, data, "verticalAlignment", kVertical, s.vertical);
+    s.overflow = GetChoice(ctx, data, "overflow", kOverflow, s.overflow);
     if (s.fontSize <= 0) {
         ctx.Error("fontSize", "must be above 0");
         s.fontSize = layout.Style().fontSize;

@@ -1,5 +1,6 @@
 #include "engine/widgets/Image.h"
 
+#include "engine/assets/Choice.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/scene/Object.h"
 #include "engine/widgets/RectTransform.h"
@@ -69,24 +70,13 @@ void Image::Load(const nlohmann::json& data, LoadContext& ctx) {
         if (!sprite) ctx.Error("sprite", "names no sprite: '" + name + "'");
     }
     // "type" names the component itself, so the way of drawing is "drawMode", as on SpriteRenderer.
-    const auto t = ctx.Get<std::string>(data, "drawMode", "Simple");
-    if (t == "Simple")
-        type = Type::Simple;
-    else if (t == "Sliced")
-        type = Type::Sliced;
-    else if (t == "Filled")
-        type = Type::Filled;
-    else
-        ctx.Error("drawMode", "must be Simple, Sliced or Filled");
-    const auto m = ctx.Get<std::string>(data, "fillMethod", "Horizontal");
-    if (m == "Horizontal")
-        fillMethod = FillMethod::Horizontal;
-    else if (m == "Vertical")
-        fillMethod = FillMethod::Vertical;
-    else if (m == "Radial360")
-        fillMethod = FillMethod::Radial360;
-    else
-        ctx.Error("fillMethod", "must be Horizontal, Vertical or Radial360");
+    static constexpr Choices<Type, 3> kTypes{
+        {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Filled", Type::Filled}}};
+    static constexpr Choices<FillMethod, 3> kFills{{{"Horizontal", FillMethod::Horizontal},
+                                                    {"Vertical", FillMethod::Vertical},
+                                                    {"Radial360", FillMethod::Radial360}}};
+    type = GetChoice(ctx, data, "drawMode", kTypes, type);
+    fillMethod = GetChoice(ctx, data, "fillMethod", kFills, fillMethod);
     fillOrigin = ctx.Get(data, "fillOrigin", fillOrigin);
     fillAmount = std::clamp(ctx.Get(data, "fillAmount", fillAmount), 0.0f, 1.0f);
     preserveAspect = ctx.Get(data, "preserveAspect", preserveAspect);

@@ -1,5 +1,6 @@
 #include "engine/widgets/LayoutGroup.h"
 
+#include "engine/assets/Choice.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/scene/Object.h"
 #include "engine/widgets/RectTransform.h"
@@ -12,9 +13,15 @@
 namespace engine {
 
 namespace {
-constexpr std::array<std::string_view, 9> alignmentNames = {"UpperLeft",  "UpperCenter",  "UpperRight",
-                                                            "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                            "LowerLeft",  "LowerCenter",  "LowerRight"};
+constexpr Choices<Alignment, 9> kAlignments{{{"UpperLeft", Alignment::UpperLeft},
+                                             {"UpperCenter", Alignment::UpperCenter},
+                                             {"UpperRight", Alignment::UpperRight},
+                                             {"MiddleLeft", Alignment::MiddleLeft},
+                                             {"MiddleCenter", Alignment::MiddleCenter},
+                                             {"MiddleRight", Alignment::MiddleRight},
+                                             {"LowerLeft", Alignment::LowerLeft},
+                                             {"LowerCenter", Alignment::LowerCenter},
+                                             {"LowerRight", Alignment::LowerRight}}};
 } // namespace
 
 template <typename F>
@@ -56,14 +63,7 @@ void LayoutGroup::Load(const nlohmann::json& data, LoadContext& ctx) {
         if (p.size() == 1) padding = {p[0], p[0], p[0], p[0]};
         if (p.size() == 4) padding = {p[0], p[1], p[2], p[3]};
     }
-    const auto name = ctx.Get<std::string>(data, "childAlignment", "");
-    if (!name.empty()) {
-        auto it = std::find(alignmentNames.begin(), alignmentNames.end(), name);
-        if (it == alignmentNames.end())
-            ctx.Error("childAlignment", "is not one of UpperLeft ... LowerRight");
-        else
-            childAlignment = static_cast<Alignment>(it - alignmentNames.begin());
-    }
+    childAlignment = GetChoice(ctx, data, "childAlignment", kAlignments, childAlignment);
     fitWidth = ctx.Get(data, "fitWidth", fitWidth);
     fitHeight = ctx.Get(data, "fitHeight", fitHeight);
 }
