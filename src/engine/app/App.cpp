@@ -103,6 +103,21 @@ void App::Close() {
     window = nullptr;
 }
 
+void App::SetTargetFrameRate(int fps) {
+    if (current) current->options.targetFrameRate = fps;
+}
+
+int App::TargetFrameRate() { return current ? current->options.targetFrameRate : 0; }
+
+int App::DisplayRefreshRate() {
+    constexpr int kUnknown = 60;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return kUnknown;
+    SDL_DisplayMode mode{};
+    const int found = current && current->window ? SDL_GetWindowDisplayMode(current->window, &mode)
+                                                 : SDL_GetCurrentDisplayMode(0, &mode);
+    return found == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : kUnknown;
+}
+
 glm::ivec2 App::WindowSize() const {
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window, &w, &h);

@@ -62,7 +62,14 @@ public:
     SDL_Window* Window() const { return window; }
     /// The window's size in window coordinates (what pointer events use).
     glm::ivec2 WindowSize() const;
-    void SetTargetFrameRate(int fps) { options.targetFrameRate = fps; }
+    /// Frames a second that the open App's Run() aims for (0: as fast as it can). Does nothing when no App is
+    /// open; before Open, set AppOptions::targetFrameRate.
+    static void SetTargetFrameRate(int fps);
+    /// The open App's target, or 0 when none is open.
+    static int TargetFrameRate();
+    /// The refresh rate, in Hz, of the mode of the display that shows the open App's window (the first
+    /// display when none is open); 60 when it is unknown.
+    static int DisplayRefreshRate();
 
 private:
     void Frame(float dt);

@@ -77,3 +77,22 @@ TEST(App, AFrameRunsHooksThenEventsThenTheUpdate) {
     EXPECT_EQ(app.Run(), 0); // returns at once once quitting
     Runtime::Main().Reset();
 }
+
+TEST(App, TheFrameRateIsSetOnTheOpenAppAndFollowsTheDisplay) {
+    {
+        App app({.windowSize = {64, 64}, .headless = true, .targetFrameRate = 30});
+        ASSERT_TRUE(app.Open());
+        EXPECT_EQ(App::TargetFrameRate(), 30);
+        SDL_DisplayMode mode{};
+        const int rate = App::DisplayRefreshRate();
+        if (SDL_GetWindowDisplayMode(app.Window(), &mode) == 0 && mode.refresh_rate > 0)
+            EXPECT_EQ(rate, mode.refresh_rate);
+        else
+            EXPECT_EQ(rate, 60) << "unknown reads as 60";
+        App::SetTargetFrameRate(rate);
+        EXPECT_EQ(App::TargetFrameRate(), rate);
+    }
+    App::SetTargetFrameRate(25); // with no App open: nothing to set, and no crash
+    EXPECT_EQ(App::TargetFrameRate(), 0);
+    EXPECT_GT(App::DisplayRefreshRate(), 0);
+}
