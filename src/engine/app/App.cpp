@@ -12,6 +12,9 @@
 #include <SDL_image.h>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace engine {
 
@@ -23,6 +26,46 @@ std::optional<int> ParseSide(std::string_view s) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error != std::errc() || end != s.data() + s.size() || value < 1 || value > 16384) return std::nullopt;
     return value;
+}
+
+// While SDL looks for a display, a Wayland probe without a usable XDG_RUNTIME_DIR prints a complaint of its
+// own before ours. For the probe only, the variable names an empty private directory, where the probe finds
+// nothing and says nothing; then the environment is put back as it was and the directory removed.
+class QuietDisplayProbe {
+public:
+    QuietDisplayProbe() {
+        const char* dir = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        if (dir && dir[0] == '/' && std::filesystem::is_directory(dir, ec)) return;
+        if (dir) saved = dir;
+        const auto tmp = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        std::string path = (tmp / "zelkora-XXXXXX").string();
+        if (!mkdtemp(path.data())) return;
+        made = std::move(path);
+        setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
+    }
+    ~QuietDisplayProbe() {
+        if (made.empty()) return;
+        if (saved)
+            setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        rmdir(made.c_str());
+    }
+    QuietDisplayProbe(const QuietDisplayProbe&) = delete;
+    QuietDisplayProbe& operator=(const QuietDisplayProbe&) = delete;
+
+private:
+    std::optional<std::string> saved;
+    std::string made;
+};
+
+bool InitSdl(bool probesDisplays) {
+    constexpr Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    if (!probesDisplays || SDL_WasInit(SDL_INIT_VIDEO)) return SDL_Init(systems) == 0;
+    QuietDisplayProbe quiet;
+    return SDL_Init(systems) == 0;
 }
 } // namespace
 
@@ -50,7 +93,7 @@ bool App::Open() {
     else
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    if (!InitSdl(!options.headless)) {
         std::fprintf(stderr, "%s: can't open a window, no display is available (%s)\n", options.title.c_str(),
                      SDL_GetError());
         return false;

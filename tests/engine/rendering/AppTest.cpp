@@ -19,10 +19,11 @@ TEST(App, ParsesWindowSizes) {
 
 TEST(App, WithoutADisplayOpenFailsWithOneLine) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP() << "video already started in this process";
-    // A driver that doesn't exist, and no driver asked for and no display (SDL would draw nowhere).
+    // A driver that doesn't exist, and no driver asked for and no display (SDL would draw nowhere). With no
+    // XDG_RUNTIME_DIR either, the line is still the only one, and the environment is left as it was.
     for (const char* driver : {"no-such-display", ""}) {
         std::map<std::string, std::optional<std::string>> saved;
-        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
             const char* value = std::getenv(name);
             saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
             unsetenv(name);
@@ -35,6 +36,8 @@ TEST(App, WithoutADisplayOpenFailsWithOneLine) {
         const std::string line = "zelkora: can't open a window, no display is available";
         EXPECT_NE(err.find(line), std::string::npos) << err;
         EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), nullptr);
         EXPECT_EQ(app.Run(), 1);
         app.Step(3); // harmless
         for (const auto& [name, value] : saved)
