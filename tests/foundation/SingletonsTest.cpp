@@ -1,4 +1,5 @@
 // Managers made on first use, set up once even when they reach each other during set-up; the log gate.
+#include "FoundationFixture.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
 #include "foundation/GameDebug.h"
@@ -32,22 +33,6 @@ void First::OnSetup() {
 
 struct Located : SingletonScriptableObject<Located, ICreationMethodLocated> {
     static constexpr const char* FullName = "Test.NoSuchManager";
-};
-
-struct LogCapture {
-    std::ostringstream out;
-    std::shared_ptr<spdlog::logger> previous = (engine::log::Get(), spdlog::default_logger());
-    LogCapture() {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
-        sink->set_pattern("%l|%v");
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous); }
-    std::string Take() {
-        std::string s = out.str();
-        out.str("");
-        return s;
-    }
 };
 
 } // namespace
