@@ -1,0 +1,164 @@
+#include "server/UserManager.h"
+
+#include "engine/core/Log.h"
+#include "foundation/TimeManager.h"
+
+#include <algorithm>
+
+using namespace ServerConnection;
+
+void UserManager::OnSetup() {
+    TimeManager::Instance().OnSecondPassed.Subscribe(life, [this] { OnSecondPassed(); });
+}
+
+void UserManager::SetUser(User user) {
+    UserData = std::move(user);
+    OnUserChanged.Invoke(*UserData);
+}
+
+void UserManager::Flag(std::uint32_t value) {
+    if (!UserData) return;
+    const std::uint32_t old = UserData->Flag;
+    UserData->Flag = value;
+    OnFlagChanged.Invoke(old, value);
+}
+
+void UserManager::ConsumeCurrency(PriceTypes type, std::uint32_t amount) {
+    const char* name = "UNKNOWN";
+    if (UserData && type == PriceTypes::MEDAL) {
+        UserData->Medal -= amount;
+        OnMedalChanged.Invoke(UserData->Medal);
+    } else if (UserData && type == PriceTypes::STAR) {
+        UserData->Star -= amount;
+        OnStarChanged.Invoke(UserData->Star);
+    }
+    switch (type) {
+    case PriceTypes::STAR:
+        name = "STAR";
+        break;
+    case PriceTypes::MEDAL:
+        name = "MEDAL";
+        break;
+    case PriceTypes::KEY:
+        name = "KEY";
+        break;
+    case PriceTypes::AD:
+        name = "AD";
+        break;
+    default:
+        name = "UNKNOWN";
+        break;
+    }
+    engine::log::Info("{} {} consumed", name, amount);
+}
+
+template <typename Apply>
+void UserManager::ForArmy(std::uint32_t id, Apply apply) {
+    if (!UserData || !UserData->Armies) return;
+    for (UserArmy& item : *UserData->Armies)
+        if (item.Army && item.Army->ID == id) apply(item);
+}
+
+void UserManager::ChangeUnitCards(std::uint32_t id, std::uint32_t amount) {
+    ForArmy(id, [amount](UserArmy& item) { item.Cards += amount; });
+    OnUnitCardChanged.Invoke(id);
+}
+
+void UserManager::ChangeUltimateCards(std::uint32_t id, std::uint32_t amount) {
+    ForArmy(id, [amount](UserArmy& item) { item.UltraPowerCards += amount; });
+    OnUltimateCardChanged.Invoke(id);
+}
+
+void UserManager::SetUnitCards(std::uint32_t id, std::uint32_t amount) {
+    ForArmy(id, [amount](UserArmy& item) { item.Cards = amount; });
+    OnUnitCardChanged.Invoke(id);
+}
+
+void UserManager::SetUltimateCards(std::uint32_t id, std::uint32_t amount) {
+    ForArmy(id, [amount](UserArmy& item) { item.UltraPowerCards = amount; });
+    OnUltimateCardChanged.Invoke(id);
+}
+
+UserArmy* UserManager::OwnedByUuid(const std::string& uuid) {
+    if (!UserData || !UserData->Armies) return nullptr;
+    for (UserArmy& item : *UserData->Armies)
+        if (item.UUID == uuid) return &item;
+    return nullptr;
+}
+
+UserArmy* UserManager::ApplyUpgrade(const UpgradeArmy& data, bool ultimate) {
+    UserArmy* item = OwnedByUuid(data.UUID);
+    if (!item) return nullptr;
+    const std::uint32_t armyId = item->Army ? item->Army->ID : item->ID;
+    if (ultimate) {
+        SetUltimateCards(armyId, data.Cards);
+        item->UltraPowerLevel = data.NewLevel;
+    } else {
+        SetUnitCards(armyId, data.Cards);
+        item->Level = data.NewLevel;
+    }
+    const std::uint32_t oldXp = UserData->XP;
+    UserData->XP = data.NewXP;
+    OnXpChanged.Invoke(oldXp, data.NewXP);
+    return item;
+}
+
+void UserManager::UpgradedUnit(const UpgradeArmy& data) {
+    if (UserArmy* item = ApplyUpgrade(data, false)) {
+        OnUnitUpgraded.Invoke(*item);
+        UpdateDeck();
+    }
+}
+
+void UserManager::UpgradedSpell(const UpgradeArmy& data) { UpgradedUnit(data); }
+
+void UserManager::UpgradedUltimate(const UpgradeArmy& data) {
+    if (UserArmy* item = ApplyUpgrade(data, true)) {
+        engine::log::Info("ultimate cards now {}", data.Cards);
+        OnUltimateUpgraded.Invoke(*item);
+        UpdateDeck();
+    }
+}
+
+void UserManager::UpdateDeck() {
+    if (!UserData || !UserData->Decks) return;
+    for (UserDeck& deck : *UserData->Decks) {
+        if (!deck.Armies) continue;
+        for (DeckArmy& placed : *deck.Armies)
+            if (placed.ArmyData)
+                if (const UserArmy* owned = OwnedByUuid(placed.ArmyData->UUID)) placed.ArmyData = *owned;
+    }
+}
+
+void UserManager::ChangeDeck(UserDeck deck) {
+    if (!UserData) return;
+    if (!UserData->Decks) UserData->Decks.emplace();
+    auto& decks = *UserData->Decks;
+    const auto active = std::find_if(decks.begin(), decks.end(), [](const UserDeck& d) { return d.IsActive; });
+    if (active != decks.end()) active->IsActive = false;
+    const auto same =
+        std::find_if(decks.begin(), decks.end(), [&](const UserDeck& d) { return d.Order == deck.Order; });
+    if (same != decks.end()) decks.erase(same);
+    decks.push_back(deck);
+    // Stable, so decks of one order keep their places (the library's stable sort wants a deprecated buffer).
+    for (std::size_t i = 1; i < decks.size(); ++i)
+        for (std::size_t j = i; j > 0 && decks[j].Order < decks[j - 1].Order; --j)
+            std::swap(decks[j], decks[j - 1]);
+    OnDeckChanged.Invoke(deck);
+}
+
+void UserManager::OnSecondPassed() {
+    if (!UserData) return;
+    for (UserChest& chest : UserData->Chests) {
+        if (chest.State != ChestStates::UNLOCKING) continue;
+        chest.RemainingTime -= 1;
+        if (chest.RemainingTime <= 0) {
+            if (chest.OnRemainedTimeFinished) chest.OnRemainedTimeFinished(chest);
+            chest.State = ChestStates::UNLOCKED;
+        } else if (chest.OnRemainedTimeChanged) {
+            chest.OnRemainedTimeChanged(chest, chest.RemainingTime);
+        }
+    }
+    float& free = UserData->FreeChestRemainingTime;
+    free = free < 1 ? 0 : free - 1;
+}
