@@ -179,8 +179,8 @@ void RestfulManager::MigrateLegacyCredential() {
     if (!std::filesystem::exists(file, ec)) return;
     // Only when nothing is stored: a store that can't be opened now may hold the newer credential.
     if (Store().Read(SecretName()).state != engine::device::SecretState::Absent) return;
-    bool missing = false;
-    const auto json = SaveFiles::Read(file, "userCred", missing);
+    SaveFiles::ReadOutcome outcome{};
+    const auto json = SaveFiles::Read(file, "userCred", outcome);
     if (!json) return;
     LegacyCredential old;
     old.Read(*json);
