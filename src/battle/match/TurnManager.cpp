@@ -19,6 +19,7 @@ void TurnManager::Setup(bool canChange, bool timer, std::function<bool()> playin
     canChangeTurn = canChange;
     HasTimer(timer);
     isPlaying = std::move(playing);
+    stopped = false;
     CurrentTeam = ::Team::Player;
     CurrentTurnData = TurnData{0, ::Team::Player};
 }
@@ -56,7 +57,13 @@ void TurnManager::DefaultChangeCurrentTeam() {
     if (isPlaying && isPlaying()) ChangeCurrentTeam(Other(CurrentTeam));
 }
 
+void TurnManager::Stop() {
+    stopped = true;
+    isCounting = false;
+}
+
 engine::Task<> TurnManager::ChangeTeam(::Team team) {
+    if (stopped) co_return;
     isCounting = false;
     CurrentTeam = team;
     if (canChangeTurn) CurrentTurnData.Turn += 1;
@@ -77,6 +84,8 @@ engine::Task<> TurnManager::ChangeTeam(::Team team) {
     ++changing;
     co_await std::move(last);
     --changing;
+    OnTurnHooksDone.Invoke(CurrentTurnData);
+    if (stopped) co_return; // a hook ended the match
 
     OnTurnShown.Invoke(CurrentTurnData);
     GameDebug::LogFormat("Change Turn {0}", GameDebug::Match, team == ::Team::Player ? "Player" : "Opponent");

@@ -36,6 +36,8 @@ public:
     float RemainingTime = 0; // seconds left in the turn
     /// A mode's own way of passing the turn; when empty, DefaultChangeCurrentTeam.
     std::function<void()> changeCurrentTeam;
+    /// Raised once the hooks of a change have finished, before the turn is shown.
+    engine::Event<const TurnData&> OnTurnHooksDone;
     /// Raised after the hooks of a change, to show the new turn: the turn text, the clock's colour and its
     /// hand, which goes round once over RemainingTime.
     engine::Event<const TurnData&> OnTurnShown;
@@ -77,6 +79,8 @@ public:
     /// The remaining time as the clock shows it, "mm:ss".
     std::string RemainingText() const;
 
+    /// The match has ended: the clock stops, and no turn change goes on past its hooks or starts.
+    void Stop();
     /// Whether a turn change is still waiting for its last hook.
     bool IsChanging() const { return changing > 0; }
 
@@ -91,5 +95,6 @@ private:
     bool hasTimer = true;
     bool canChangeTurn = false;
     int changing = 0;
+    bool stopped = false;
     engine::LifeToken life = engine::MakeLifeToken();
 };

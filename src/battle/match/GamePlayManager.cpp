@@ -1,0 +1,204 @@
+#include "battle/match/GamePlayManager.h"
+
+#include "battle/logic/Command.h"
+#include "battle/logic/Physics.h"
+#include "battle/logic/Unit.h"
+#include "battle/logic/UnitKinds.h"
+#include "battle/match/VisualUnit.h"
+#include "engine/core/Log.h"
+#include "engine/tasks/Scheduler.h"
+#include "foundation/GameDebug.h"
+#include "foundation/Preferences.h"
+
+#include <nlohmann/json.hpp>
+
+using GameplaySystem::Data::EndMatchData;
+using GameplaySystem::Data::UniversalUnitData;
+using GameplaySystem::Modes::MatchMode;
+using GameplaySystem::Modes::MatchModeContainer;
+
+namespace {
+const char* TeamName(::Team team) { return team == ::Team::Player ? "Player" : "Opponent"; }
+engine::Task<> Run(engine::Task<> task) { co_await std::move(task); }
+} // namespace
+
+GamePlayManager::GamePlayManager(IUnitCatalog& catalog) : catalog(catalog) {}
+
+GamePlayManager::~GamePlayManager() {
+    Dispose();
+    if (Instance == this) Instance = nullptr;
+}
+
+bool GamePlayManager::Setup() {
+    Instance = this;
+    MatchMode* mode =
+        MatchMode::CurrentGameMode ? MatchMode::CurrentGameMode : MatchModeContainer::Instance().defaultMatchMode;
+    if (!mode) {
+        engine::log::Error("no match mode chosen and no default mode");
+        OnSetupFailed.Invoke("no match mode");
+        return false;
+    }
+    SetMatchMode(*mode);
+    GameDebug::LogFormat("Initializing Game Mode: {0}", GameDebug::Match, mode->Name());
+    mode->Setup(*this);
+    RaycastSystem::Physics::Setup();
+
+    LogicSimulation = std::make_unique<Logic::LogicSimulation>();
+    LogicSimulation->Setup(this);
+    LogicSimulation->OnSimulationStarted.Subscribe(life, [this] { CurrentGameMode->OnLogicSimulationStarted(); });
+    LogicSimulation->OnSimulationEnded.Subscribe(life, [this] { CurrentGameMode->OnLogicSimulationEnded(); });
+
+    VisualSimulation = std::make_unique<Visual::VisualSimulation>();
+    VisualSimulation->Setup();
+    VisualSimulation->OnSimulationEnded.Subscribe(life, [this] { CurrentGameMode->OnVisualSimulationEnded(); });
+    VisualSimulation->OnSimulationStarted.Subscribe(life, [this] { CurrentGameMode->OnVisualSimulationStarted(); });
+
+    TurnManager.Setup(mode->MatchLocalConfig.CanTurnManagerChangeTurn, mode->MatchLocalConfig.HasTimer,
+                      [this] { return IsPlaying(); });
+    // First of the turn hooks: the deaths before a change, so that the end check after it knows whether
+    // the change's own hooks (a bomb going off) killed a unit.
+    TurnManager.SubscribeTurnChangedAtOnce(
+        life, [this](const Logic::TurnData&) { deathsAtTurnStart = LogicSimulation->DeathCount; });
+    TurnManager.OnTurnHooksDone.Subscribe(life, [this](const Logic::TurnData&) {
+        if (IsPlaying() && LogicSimulation->DeathCount != deathsAtTurnStart) CheckForGameEnd();
+    });
+    OnMatchStarted.Subscribe(
+        life, [this](const GameplaySystem::Data::MatchStartData& data) { TurnManager.OnMatchStarted(data); });
+
+    try {
+        mode->SetupMatch(mode->GetMatchData());
+    } catch (const MatchMode::DeckError& error) {
+        engine::log::Error("the match cannot be set up: {}", error.what());
+        OnSetupFailed.Invoke(error.what());
+        return false;
+    }
+    setupDone.Invoke();
+    return true;
+}
+
+void GamePlayManager::SetMatchMode(MatchMode& mode) { CurrentGameMode = &mode; }
+
+void GamePlayManager::StartMatch() {
+    engine::Scheduler::Main().Start(
+        [](GamePlayManager* self, MatchMode* mode) -> engine::Task<> {
+            const auto data = co_await mode->StartMatch();
+            GameDebug::Log("Match Started", GameDebug::Match);
+            self->OnMatchStarted.Invoke(data);
+        }(this, CurrentGameMode),
+        life);
+}
+
+void GamePlayManager::ChangeState(GameState state) {
+    State = state;
+    OnStateChanged.Invoke(state);
+}
+
+void GamePlayManager::Tick(float seconds) {
+    if (VisualSimulation) VisualSimulation->Tick();
+    TurnManager.Tick(seconds);
+}
+
+void GamePlayManager::Dispose() {
+    if (CurrentGameMode && CurrentGameMode->GamePlayManager == this) {
+        CurrentGameMode->Dispose();
+        CurrentGameMode->GamePlayManager = nullptr;
+    }
+}
+
+UniversalUnitData* GamePlayManager::MakeUnit(const GameplaySystem::Data::DeckData::UnitData& entry, ::Team team) {
+    const Logic::UnitKindBalance* kind = catalog.GetBalance(entry.UnitID);
+    const Logic::UnitBalance* balance = GetUnitData(entry.UnitID, entry.Level);
+    GetUnitUltimateData(entry.UnitID, entry.Level);
+    const auto maker = kind ? Logic::FindUnitKind(kind->Key) : nullptr;
+    if (!kind || !balance || !maker) {
+        engine::log::Error("no unit {} at level {} to place", entry.UnitID, entry.Level);
+        return nullptr;
+    }
+    const auto& grid = LogicSimulation->GetGrid(team);
+    if (entry.Cord.x < 0 || entry.Cord.y < 0 || entry.Cord.x >= grid.Width || entry.Cord.y >= grid.Height) {
+        engine::log::Error("unit {} placed off the board at {},{}", entry.UnitID, entry.Cord.x, entry.Cord.y);
+        return nullptr;
+    }
+    auto& logicUnit = static_cast<Logic::Unit&>(LogicSimulation->SpawnEntity(
+        [maker](int id, std::string name) -> std::unique_ptr<Logic::Entity> { return maker(id, std::move(name)); },
+        std::string(TeamName(team)) + " Unit ", grid.GetCenter(entry.Cord)));
+    Visual::Unit* visual = catalog.MakeVisual(logicUnit, grid.GetCenterVisual(entry.Cord));
+    auto& pair = GetPlayerData(team).AddUnit(
+        std::make_unique<UniversalUnitData>(entry.Cord.x, entry.Cord.y, &logicUnit, visual));
+    AllData[logicUnit.EntityID] = &pair;
+    logicUnit.Setup(*kind, kind->ID, entry.UUID, entry.Cord.x, entry.Cord.y, entry.Level, *balance, team);
+    return &pair;
+}
+
+SpellSystem::SpellUI* GamePlayManager::MakeSpell(const GameplaySystem::Data::DeckData::SpellData& spell, ::Team team) {
+    SpellSystem::SpellUI* button = catalog.MakeSpell(spell, team);
+    if (!button) return nullptr; // nothing is registered for a button that could not be made
+    GetPlayerData(team).AddSpell(button, spell.Index);
+    AllSpell[spellIDIndex++] = button->GetSpell();
+    return button;
+}
+
+const Logic::UnitBalance* GamePlayManager::GetUnitData(std::uint32_t unitID, std::uint32_t level) {
+    return CurrentGameMode ? CurrentGameMode->GetUnitData(unitID, level) : nullptr;
+}
+
+const Logic::UnitBalance* GamePlayManager::GetUnitUltimateData(std::uint32_t unitID, std::uint32_t level) {
+    return CurrentGameMode ? CurrentGameMode->GetUnitUltimateData(unitID, level) : nullptr;
+}
+
+void GamePlayManager::SendCommand(std::shared_ptr<CommandSystem::Command> command) {
+    if (!CurrentGameMode || !command) return;
+    engine::Scheduler::Main().Start(Run(CurrentGameMode->SendCommand(std::move(command))), life);
+}
+
+void GamePlayManager::RecieveCommand(std::shared_ptr<CommandSystem::Command> command) {
+    if (!CurrentGameMode || !command) return;
+    engine::Scheduler::Main().Start(Run(CurrentGameMode->RecieveCommand(std::move(command))), life);
+}
+
+void GamePlayManager::StartSimulation(std::shared_ptr<CommandSystem::Command> command) {
+    LogicSimulation->CurrentCommand = std::move(command);
+    LogicSimulation->StartSimulate();
+}
+
+void GamePlayManager::CheckForGameEnd() {
+    if (!CurrentGameMode || !PlayerData || !OpponentData) return;
+    const EndMatchData data = CurrentGameMode->CheckEndData(*PlayerData, *OpponentData);
+    if (GameDebug::HasTag(GameDebug::Match)) {
+        const nlohmann::json record{{"IsFinishd", data.IsFinishd},
+                                    {"Winner", static_cast<int>(data.Winner)},
+                                    {"Loser", static_cast<int>(data.Loser)}};
+        GameDebug::Log("Check for end Game Condition data: " + record.dump(), GameDebug::Match);
+    }
+    if (data.IsFinishd) EndMatch(data);
+}
+
+void GamePlayManager::EndMatch(const EndMatchData& data) {
+    if (State == GameState::Ended) return; // a match ends once
+    State = GameState::Ended;
+    TurnManager.Stop();
+    GameDebug::LogFormat("Match Ended {0} Winner {1} Loser ", GameDebug::Match, TeamName(data.Winner),
+                         TeamName(data.Loser));
+    if (CurrentGameMode) CurrentGameMode->OnEndMatch(data);
+    OnMatchEnded.Invoke(data);
+}
+
+UniversalUnitData* GamePlayManager::GetUnitData(int entityID) {
+    const auto it = AllData.find(entityID);
+    if (it != AllData.end()) return it->second;
+    engine::log::Info("No Data found with ID {}", entityID);
+    return nullptr;
+}
+
+GameplaySystem::Data::PlayerData& GamePlayManager::GetPlayerData(::Team team) {
+    return team == PlayerData->Team ? *PlayerData : *OpponentData;
+}
+
+void GamePlayManager::SubscribeTurnChanged(const engine::LifeToken& owner,
+                                           std::function<void(const Logic::TurnData&)> handler) {
+    TurnManager.SubscribeTurnChangedAtOnce(owner, std::move(handler));
+}
+
+void GamePlayManager::StartPlayback() {
+    if (VisualSimulation) VisualSimulation->StartSimulate();
+}
