@@ -21,6 +21,7 @@ void ReadInt(const nlohmann::json& in, std::string_view name, int& out) {
 
 void UnitCommand::Execute(Logic::IMatch& gamePlayManager) {
     auto* shooter = gamePlayManager.GetUnitData(ShooterID);
+    if (!shooter) return; // a command from the wire may name no unit of this match; the lookup logged it
     UnitExecuteResult result = OnExecute(gamePlayManager);
     Logic::Shots::RewardPerfectShot(gamePlayManager, result);
     if (shooter && shooter->VisualUnit) Queue(shooter->VisualUnit->GetVisual(result));
@@ -37,9 +38,9 @@ void UnitCommand::Read(const nlohmann::json& in) {
 }
 
 void UltimateUnitCommand::Execute(Logic::IMatch& gamePlayManager) {
-    UltimateExecuteResult result = OnExecute(gamePlayManager);
     auto* shooter = gamePlayManager.GetUnitData(ShooterID);
-    if (!shooter) return; // the lookup has logged the miss
+    if (!shooter) return; // as for a normal shot
+    UltimateExecuteResult result = OnExecute(gamePlayManager);
     gamePlayManager.GetPlayerData(shooter->Team()).UseBattery();
     if (shooter->VisualUnit) Queue(shooter->VisualUnit->GetVisual(result));
 }

@@ -13,7 +13,7 @@ public:
     int ShooterID = 0;
 
     CommandType Type() const override { return CommandType::UnitAction; }
-    /// The shot, then the perfect-shot reward, then its playback.
+    /// The shot, then the perfect-shot reward, then its playback; nothing for a shooter the match lacks.
     void Execute(Logic::IMatch& gamePlayManager) override;
     virtual UnitExecuteResult OnExecute(Logic::IMatch& gamePlayManager) = 0;
     void Write(nlohmann::json& out) const override;
@@ -26,7 +26,8 @@ public:
     int ShooterID = 0;
 
     CommandType Type() const override { return CommandType::UltimateAction; }
-    /// The ultimate, then the owner's battery is used up, then its playback.
+    /// The ultimate, then the owner's battery is used up, then its playback; nothing for a shooter the
+    /// match lacks.
     void Execute(Logic::IMatch& gamePlayManager) override;
     virtual UltimateExecuteResult OnExecute(Logic::IMatch& gamePlayManager) = 0;
     void Write(nlohmann::json& out) const override;

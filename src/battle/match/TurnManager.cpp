@@ -87,9 +87,9 @@ engine::Task<> TurnManager::ChangeTeam(::Team team) {
     OnTurnHooksDone.Invoke(CurrentTurnData);
     if (stopped) co_return; // a hook ended the match
 
-    OnTurnShown.Invoke(CurrentTurnData);
     GameDebug::LogFormat("Change Turn {0}", GameDebug::Match, team == ::Team::Player ? "Player" : "Opponent");
     RemainingTime = static_cast<float>(GamePlayBalance::Instance().turnTime);
+    OnTurnShown.Invoke(CurrentTurnData);
     isCounting = true;
     OnAfterTurnChanged.Invoke(CurrentTurnData);
 }

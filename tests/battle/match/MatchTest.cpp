@@ -219,8 +219,10 @@ TEST_F(MatchTest, EachCommandKindSettlesItsSidesChargesAndQueuesOnePlayback) {
     EXPECT_EQ(match->VisualSimulation->Count(), 1u);
     Play();
 
-    // A spell its side does not hold runs nothing.
+    // Commands naming a spell or a unit the match does not have run nothing.
     match->SendCommand(std::make_shared<Cast>(Team::Opponent, 3));
+    match->SendCommand(MakeShot(42, 10));
+    match->SendCommand(std::make_shared<Ultimate>(42));
     EXPECT_FALSE(match->VisualSimulation->IsExecuting);
 }
 
