@@ -2,6 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "foundation/TimeManager.h"
+#include "server/ArmyBalance.h"
+#include "server/ChestBalanceManager.h"
+#include "server/Wire.h"
 
 #include <algorithm>
 
@@ -161,4 +164,77 @@ void UserManager::OnSecondPassed() {
     }
     float& free = UserData->FreeChestRemainingTime;
     free = free < 1 ? 0 : free - 1;
+}
+
+void UserManager::AddReward(const std::vector<Reward>& rewards) {
+    for (const Reward& reward : rewards) {
+        if (UserData) ApplyReward(reward);
+        if (engine::log::Get().should_log(spdlog::level::info)) engine::log::Info("{} added", Wire::Encode(reward));
+    }
+}
+
+void UserManager::ApplyReward(const Reward& reward) {
+    User& user = *UserData;
+    switch (reward.BundleType) {
+    case BundleTypes::STAR:
+        user.Star += reward.Amount;
+        OnStarChanged.Invoke(user.Star);
+        break;
+    case BundleTypes::MEDAL:
+        user.Medal += reward.Amount;
+        OnMedalChanged.Invoke(user.Medal);
+        break;
+    case BundleTypes::ARMY:
+    case BundleTypes::SPELL:
+        ChangeUnitCards(reward.SourceID, reward.Amount);
+        break;
+    case BundleTypes::ULTRA_POWER:
+        ChangeUltimateCards(reward.SourceID, reward.Amount);
+        break;
+    case BundleTypes::NEW_ARMY:
+    case BundleTypes::NEW_SPELL: {
+        const std::optional<Army>* balance = nullptr;
+        if (reward.BundleType == BundleTypes::NEW_ARMY) {
+            if (auto* entry = UnitBalanceManager::Instance().GetBalance(reward.SourceID))
+                balance = &entry->ServerBalance;
+        } else if (auto* entry = SpellBalanceManager::Instance().GetBalance(reward.SourceID)) {
+            balance = &entry->ServerBalance;
+        }
+        if (!balance) break; // the lookup logged it
+        UserArmy item;
+        item.ID = reward.SourceID;
+        item.UUID = reward.UUID;
+        item.Level = 1;
+        item.UltraPowerLevel = 1;
+        item.Army = *balance;
+        if (!user.Armies) user.Armies.emplace();
+        user.Armies->push_back(std::move(item));
+        break;
+    }
+    case BundleTypes::CHEST:
+    case BundleTypes::NEW_CHEST: {
+        auto* entry = ChestBalanceManager::Instance().GetData(reward.SourceID);
+        if (!entry) break;
+        UserChest chest;
+        chest.ID = reward.BundleID;
+        chest.Chest = entry->serverData;
+        chest.State = ChestStates::LOCK;
+        user.Chests.push_back(std::move(chest));
+        break;
+    }
+    case BundleTypes::XP: {
+        const std::uint32_t old = user.XP;
+        user.XP += reward.Amount;
+        OnXpChanged.Invoke(old, user.XP);
+        break;
+    }
+    case BundleTypes::HAT: {
+        const std::uint32_t old = user.Hat;
+        user.Hat += reward.Amount;
+        OnHatChanged.Invoke(old, user.Hat);
+        break;
+    }
+    default:
+        break;
+    }
 }

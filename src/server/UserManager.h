@@ -39,6 +39,8 @@ public:
     void Flag(std::uint32_t value);
 
     void SetUser(User user);
+    /// Applies each reward in order; a new unit, spell or chest that the balance doesn't know is skipped.
+    void AddReward(const std::vector<ServerConnection::Reward>& rewards);
     void ConsumeCurrency(ServerConnection::PriceTypes type, std::uint32_t amount);
     void ChangeUnitCards(std::uint32_t id, std::uint32_t amount);
     void ChangeUltimateCards(std::uint32_t id, std::uint32_t amount);
@@ -58,6 +60,7 @@ protected:
 
 private:
     UserArmy* OwnedByUuid(const std::string& uuid);
+    void ApplyReward(const ServerConnection::Reward& reward);
     /// Applies an upgrade reply to the item it names; null when the account doesn't own it.
     UserArmy* ApplyUpgrade(const ServerConnection::UpgradeArmy& data, bool ultimate);
     template <typename Apply>
