@@ -50,6 +50,7 @@ struct EveryAsset : ::testing::Test {
                 "loading-unit-balance",
                 "loading-chest-balance",
                 "loading-avatars",
+                "loading-market",
                 "loading-shop",
                 "connecting-to-server",
                 "ok",
