@@ -3,19 +3,9 @@
 #include "engine/assets/Assets.h"
 #include "foundation/Extensions.h"
 
-namespace {
-
-#ifdef NDEBUG
-constexpr bool kDebugBuild = false;
-#else
-constexpr bool kDebugBuild = true;
-#endif
-
-} // namespace
-
 void BuildConfig::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
     BuildName = ctx.Require<std::string>(json, "BuildName", "");
-    IsDebug = kDebugBuild || ctx.Get(json, "IsDebug", false);
+    IsDebug = ctx.Get(json, "IsDebug", false); // the developer keys and popups; false in the shipped build
     const int version = ctx.Require<int>(json, "Version", 0);
     if (version <= 0) ctx.Error("Version", "must be a whole number above 0");
     Version = static_cast<std::uint32_t>(std::max(version, 0));

@@ -204,13 +204,14 @@ void IconImage::Repaint() {
 }
 
 void IconImage::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
-    const std::string name = ctx.Get<std::string>(data, "type", std::string(IconIDName(type)));
+    // "type" names the component itself in files, so the icon's id is "icon".
+    const std::string name = ctx.Get<std::string>(data, "icon", std::string(IconIDName(type)));
     for (const auto& n : kNames)
         if (n.name == name) {
             type = n.id;
             return;
         }
-    ctx.Error("type", "names no icon id");
+    ctx.Error("icon", "names no icon id");
 }
 
 } // namespace IconSystem

@@ -1,9 +1,12 @@
 // The effect pool, text lookups and bindings, the panel rules, the level curve, time texts and the ticker.
 #include "FoundationFixture.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ObjectFiles.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/Object.h"
 #include "engine/tasks/Dispatcher.h"
 #include "foundation/GlobalData.h"
+#include "foundation/Icons.h"
 #include "foundation/Panel.h"
 #include "foundation/Sound.h"
 #include "foundation/TimeManager.h"
@@ -153,7 +156,22 @@ TEST_F(Services, BuildDataLoads) {
     const auto& global = GlobalData::Instance();
     EXPECT_GT(global.Version(), 0u);
     EXPECT_EQ(global.OppositeTeam(), Team::Opponent);
-#ifndef NDEBUG
-    EXPECT_TRUE(global.BuildConfig.IsDebug);
-#endif
+    EXPECT_FALSE(global.BuildConfig.IsDebug); // as shipped: no developer keys
+}
+
+TEST(IconImageFile, AnIconIdIsReadFromItsOwnFieldAndAWrongOneIsReported) {
+    engine::ComponentRegistry::Register<IconSystem::IconImage>();
+    std::vector<std::string> errors;
+    auto* o = engine::ObjectFiles::Instantiate(
+        "icon.json", nlohmann::json::parse(R"({"components": [{"type": "IconImage", "icon": "Lock"}]})"), nullptr,
+        &errors);
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(o->GetComponent<IconSystem::IconImage>()->type, IconSystem::IconID::Lock);
+    engine::ObjectFiles::Instantiate(
+        "icon.json", nlohmann::json::parse(R"({"components": [{"type": "IconImage", "icon": "Nothing"}]})"), nullptr,
+        &errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("IconImage.icon: names no icon id"), std::string::npos);
+    engine::Runtime::Main().Reset();
 }
