@@ -18,8 +18,19 @@ ToastObject& ToastObject::SetText(const std::string& message) {
     if (!text) return *this;
     text->SetForceShaping(Localization::LocalizationManager::Instance().CurrentLanguage == Localization::Language::FA);
     text->SetText(message);
-    const float width = text->PreferredSize().x + 2 * padding;
-    Rect().SetSize({width, Rect().GetRect().height});
+    // A toast is as wide as its text, up to most of the canvas; a longer text wraps and the toast grows
+    // taller, so nothing leaves the screen.
+    constexpr float kMaxWidth = 1040;
+    const float height = Rect().GetRect().height;
+    const glm::vec2 single = text->PreferredSize();
+    if (single.x + 2 * padding <= kMaxWidth) {
+        text->SetWrap(false);
+        Rect().SetSize({single.x + 2 * padding, height});
+    } else {
+        text->SetWrap(true);
+        const glm::vec2 wrapped = text->PreferredSize(kMaxWidth - 2 * padding);
+        Rect().SetSize({kMaxWidth, std::max(height, wrapped.y + padding)});
+    }
     return *this;
 }
 

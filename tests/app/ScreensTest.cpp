@@ -127,6 +127,22 @@ TEST_F(Screens, ToastSlidesInRestsAndGoes) {
     }
 }
 
+TEST_F(Screens, ALongToastWrapsInsideTheScreen) {
+    Speak(Language::EN);
+    auto* toast = ToastNotificationManager::Instance().MakeToast();
+    ASSERT_NE(toast, nullptr);
+    const float height = toast->Rect().GetRect().height;
+    // A server's error text can be of any length.
+    toast
+        ->SetText("Error 500 on Route chest/open: the server could not finish the request because the chest "
+                  "was already being opened from another device, please try again in a moment")
+        .Show();
+    h->StepSeconds(0.5f);
+    EXPECT_LE(toast->Rect().sizeDelta.x, 1040);
+    EXPECT_GT(toast->Rect().GetRect().height, height);
+    Shot("toast-long-en.png");
+}
+
 TEST_F(Screens, DialogueBoxAsksAndIsDismissedOnlyWhenAllowed) {
     auto* box = DialogueBoxSystem::DialogueBoxController::Instance();
     ASSERT_NE(box, nullptr);
