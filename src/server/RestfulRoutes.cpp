@@ -24,6 +24,21 @@ RestfulManager::Success<T> Applying(RestfulManager::Success<T> then, Apply apply
     };
 }
 
+/// The three upgrade routes: one body, one reply, and the account change that the reply brings.
+void PostUpgrade(RestfulManager& manager, std::string uuid, const char* route,
+                 void (UserManager::*upgraded)(const ServerConnection::UpgradeArmy&),
+                 RestfulManager::Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
+                 const RestfulManager::Failure& onFailedAction, bool lockGame) {
+    Command::Upgrade body;
+    body.UUID = std::move(uuid);
+    manager.Post<ServerConnection::UpgradeArmy>(
+        body, route,
+        Applying<ServerConnection::UpgradeArmy>(
+            std::move(onSuccessfulAction),
+            [upgraded](const ServerConnection::UpgradeArmy& reply) { (UserManager::Instance().*upgraded)(reply); }),
+        onFailedAction, false, lockGame, onFailedAction);
+}
+
 engine::Task<> LogAfter(engine::Task<> get) {
     co_await get;
     engine::log::Info("After Get call");
@@ -208,38 +223,20 @@ void RestfulManager::GetTutorialChest(Success<UserChest> onSuccessfulAction, Fai
 
 void RestfulManager::UpgradeArmy(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
                                  Failure onFailedAction, bool lockGame) {
-    Command::Upgrade body;
-    body.UUID = std::move(uuid);
-    Post<ServerConnection::UpgradeArmy>(
-        body, "army/upgrade",
-        Applying<ServerConnection::UpgradeArmy>(
-            std::move(onSuccessfulAction),
-            [](const ServerConnection::UpgradeArmy& reply) { UserManager::Instance().UpgradedUnit(reply); }),
-        onFailedAction, false, lockGame, onFailedAction);
+    PostUpgrade(*this, std::move(uuid), "army/upgrade", &UserManager::UpgradedUnit, std::move(onSuccessfulAction),
+                onFailedAction, lockGame);
 }
 
 void RestfulManager::UpgradeSpell(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
                                   Failure onFailedAction, bool lockGame) {
-    Command::Upgrade body;
-    body.UUID = std::move(uuid);
-    Post<ServerConnection::UpgradeArmy>(
-        body, "army/upgrade",
-        Applying<ServerConnection::UpgradeArmy>(
-            std::move(onSuccessfulAction),
-            [](const ServerConnection::UpgradeArmy& reply) { UserManager::Instance().UpgradedSpell(reply); }),
-        onFailedAction, false, lockGame, onFailedAction);
+    PostUpgrade(*this, std::move(uuid), "army/upgrade", &UserManager::UpgradedSpell, std::move(onSuccessfulAction),
+                onFailedAction, lockGame);
 }
 
 void RestfulManager::UpgradeArmyPower(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
                                       Failure onFailedAction, bool lockGame) {
-    Command::Upgrade body;
-    body.UUID = std::move(uuid);
-    Post<ServerConnection::UpgradeArmy>(
-        body, "army/upgrade/power",
-        Applying<ServerConnection::UpgradeArmy>(
-            std::move(onSuccessfulAction),
-            [](const ServerConnection::UpgradeArmy& reply) { UserManager::Instance().UpgradedUltimate(reply); }),
-        onFailedAction, false, lockGame, onFailedAction);
+    PostUpgrade(*this, std::move(uuid), "army/upgrade/power", &UserManager::UpgradedUltimate,
+                std::move(onSuccessfulAction), onFailedAction, lockGame);
 }
 
 void RestfulManager::ClaimInboxReward(std::uint32_t inboxID, Success<std::vector<Reward>> onSuccessfulAction,
