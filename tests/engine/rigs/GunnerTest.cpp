@@ -34,28 +34,6 @@ fs::path OutputDir() {
     return dir;
 }
 
-// The game's atlas, as the art build cut it from the drawing (again after a test cleared the sprites); the
-// rig library then places the parts anew.
-void LoadGunnerSprites() {
-    if (Sprites::Find("units/gunner/torso@blue")) return;
-    EXPECT_TRUE(Sprites::Load(Assets::PathOf("atlas/index.json").string()));
-    RigLibrary::Clear();
-}
-
-// The rig's drawn extent of some slots in their bind pose, in rig space.
-glm::vec4 DrawnBounds(const RigData& rig, std::initializer_list<const char*> slots) {
-    glm::vec4 b{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const char* name : slots) {
-        const auto s = static_cast<std::size_t>(rig.FindSlot(name));
-        const Region& r = rig.skins[0].regions[s][static_cast<std::size_t>(rig.slots[s].attachment)];
-        for (auto c : r.corners) {
-            const glm::vec2 p = rig.bindWorld[static_cast<std::size_t>(rig.slots[s].bone)].Apply(c);
-            b = {std::min(b.x, p.x), std::min(b.y, p.y), std::max(b.z, p.x), std::max(b.w, p.y)};
-        }
-    }
-    return b;
-}
-
 struct GunnerTest : RigTest {
     void TearDown() override {
         RigTest::TearDown();
@@ -68,7 +46,7 @@ struct GunnerRender : engine::testing::RenderTest {
     void SetUp() override {
         RenderTest::SetUp();
         Sprites::Clear(); // made by a test without a renderer, they would have no pictures on the device
-        LoadGunnerSprites();
+        rigtest::LoadGameAtlas();
     }
     void TearDown() override {
         RenderTest::TearDown();
@@ -80,7 +58,7 @@ struct GunnerRender : engine::testing::RenderTest {
 
 // Logic units: 10000 to a cell, which is 100 reference pixels.
 TEST_F(GunnerTest, TheGunnerIsWholeAndSitsOnItsColliders) {
-    LoadGunnerSprites();
+    rigtest::LoadGameAtlas();
     auto rig = RigLibrary::Get("gunner");
     ASSERT_TRUE(rig);
     auto json = Assets::LoadJson("rigs/gunner.json");
@@ -101,12 +79,12 @@ TEST_F(GunnerTest, TheGunnerIsWholeAndSitsOnItsColliders) {
 
     struct Circle {
         const char* what;
-        std::initializer_list<const char*> slots;
+        std::vector<const char*> slots;
         glm::vec2 centre;
         float radius;
     } colliders[] = {{"body", {"legs", "torso"}, {0, -800}, 2400}, {"head", {"head", "helmet"}, {0, 2900}, 1400}};
     for (auto& c : colliders) {
-        const glm::vec4 b = DrawnBounds(*rig, c.slots) * 100.0f;
+        const glm::vec4 b = rigtest::DrawnBounds(*rig, c.slots);
         SCOPED_TRACE(fmt::format("{}: drawn from ({}, {}) to ({}, {})", c.what, b.x, b.y, b.z, b.w));
         EXPECT_NEAR((b.x + b.z) / 2, c.centre.x, 400);
         EXPECT_NEAR((b.y + b.w) / 2, c.centre.y, 400);
@@ -123,7 +101,7 @@ TEST_F(GunnerTest, TheGunnerIsWholeAndSitsOnItsColliders) {
 }
 
 TEST_F(GunnerTest, TheGunnerLivesDiesAndRevives) {
-    LoadGunnerSprites();
+    rigtest::LoadGameAtlas();
     Object& o = Object::Create("gunner");
     o.transform.SetLocalScale({-1, 1}); // on the right-hand board, facing left
     Rig& shown = o.AddComponent<Rig>();
@@ -225,7 +203,7 @@ TEST_F(GunnerRender, TheGunnersPosesAreDrawn) {
 // A full match's worth of rigs: fourteen gunners animating, aiming and shooting, posed and batched every
 // frame, allocate nothing once steady.
 TEST_F(GunnerTest, FourteenGunnersPoseAndDrawWithoutAllocating) {
-    LoadGunnerSprites();
+    rigtest::LoadGameAtlas();
     std::vector<Rig*> rigs;
     std::vector<Animator*> animators;
     for (int i = 0; i < 14; ++i) {
@@ -264,7 +242,7 @@ TEST_F(GunnerTest, FourteenGunnersPoseAndDrawWithoutAllocating) {
 
 // Templates name the rig, the skin and the controller; a bad name is reported with its field.
 TEST_F(GunnerTest, AGunnerLoadsFromATemplate) {
-    LoadGunnerSprites();
+    rigtest::LoadGameAtlas();
     ComponentRegistry::Register<Rig>();
     ComponentRegistry::Register<Animator>();
     std::vector<std::string> errors;

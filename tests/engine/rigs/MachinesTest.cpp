@@ -50,28 +50,6 @@ const std::vector<Machine>& Machines() {
     return machines;
 }
 
-void LoadSprites() {
-    if (Sprites::Find("units/tank/hull@blue")) return;
-    EXPECT_TRUE(Sprites::Load(Assets::PathOf("atlas/index.json").string()));
-    RigLibrary::Clear();
-}
-
-glm::vec4 DrawnBounds(const RigData& rig, const std::vector<const char*>& slots) {
-    glm::vec4 b{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const char* name : slots) {
-        const int slot = rig.FindSlot(name);
-        EXPECT_GE(slot, 0) << name;
-        if (slot < 0) continue;
-        const auto s = static_cast<std::size_t>(slot);
-        const Region& r = rig.skins[0].regions[s][static_cast<std::size_t>(rig.slots[s].attachment)];
-        for (auto c : r.corners) {
-            const glm::vec2 p = rig.bindWorld[static_cast<std::size_t>(rig.slots[s].bone)].Apply(c);
-            b = {std::min(b.x, p.x), std::min(b.y, p.y), std::max(b.z, p.x), std::max(b.w, p.y)};
-        }
-    }
-    return b * 100.0f;
-}
-
 // A circle sits on a drawing when their middles nearly meet and it is about as large as what is drawn.
 void ExpectOnCircle(const char* what, glm::vec4 b, Circle c) {
     const glm::vec2 middle{(b.x + b.z) / 2, (b.y + b.w) / 2};
@@ -94,7 +72,7 @@ struct MachinesRender : engine::testing::RenderTest {
     void SetUp() override {
         RenderTest::SetUp();
         Sprites::Clear();
-        LoadSprites();
+        rigtest::LoadGameAtlas();
     }
     void TearDown() override {
         RenderTest::TearDown();
@@ -105,19 +83,19 @@ struct MachinesRender : engine::testing::RenderTest {
 } // namespace
 
 TEST_F(MachinesTest, EachMachineSitsOnItsColliderAndCanBeLit) {
-    LoadSprites();
+    rigtest::LoadGameAtlas();
     for (const Machine& m : Machines()) {
         SCOPED_TRACE(m.name);
         auto rig = RigLibrary::Get(m.name);
         ASSERT_TRUE(rig);
         EXPECT_EQ(rig->aim.barrel, rig->FindBone("muzzle"));
         EXPECT_GE(rig->FindBone("fire"), 0); // where the game lights the wreck
-        ExpectOnCircle("body", DrawnBounds(*rig, m.body), m.bodyCircle);
+        ExpectOnCircle("body", rigtest::DrawnBounds(*rig, m.body), m.bodyCircle);
     }
 }
 
 TEST_F(MachinesTest, EachMachineFiresBurnsOutAndComesBack) {
-    LoadSprites();
+    rigtest::LoadGameAtlas();
     for (const Machine& m : Machines()) {
         SCOPED_TRACE(m.name);
         Object& o = Object::Create(m.name);

@@ -1,11 +1,14 @@
 #pragma once
 // Small rigs written inline, and sprites made up on the spot, so pose and drawing are checked on the CPU.
+#include "engine/assets/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/rigs/RigData.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Runtime.h"
 
+#include <algorithm>
+#include <glm/vec4.hpp>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -55,6 +58,32 @@ inline void AddSprite(const std::string& name, glm::vec2 origin, glm::vec2 size,
     s.uv = uv;
     s.sourceOrigin = origin;
     FakeSprites()[name] = s;
+}
+
+/// The game's atlas, as the art build cut it (again after a test cleared the sprites); the rig library then
+/// places the parts anew.
+inline void LoadGameAtlas() {
+    if (engine::Sprites::Find("units/gunner/torso@blue")) return;
+    EXPECT_TRUE(engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string()));
+    engine::RigLibrary::Clear();
+}
+
+/// The drawn extent of some slots in the bind pose, in logic units (10000 to a cell of 100 reference px), as
+/// (min x, min y, max x, max y).
+inline glm::vec4 DrawnBounds(const engine::RigData& rig, const std::vector<const char*>& slots) {
+    glm::vec4 b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const char* name : slots) {
+        const int slot = rig.FindSlot(name);
+        EXPECT_GE(slot, 0) << name;
+        if (slot < 0) continue;
+        const auto s = static_cast<std::size_t>(slot);
+        const engine::Region& r = rig.skins[0].regions[s][static_cast<std::size_t>(rig.slots[s].attachment)];
+        for (auto c : r.corners) {
+            const glm::vec2 p = rig.bindWorld[static_cast<std::size_t>(rig.slots[s].bone)].Apply(c) * 100.0f;
+            b = {std::min(b.x, p.x), std::min(b.y, p.y), std::max(b.z, p.x), std::max(b.w, p.y)};
+        }
+    }
+    return b;
 }
 
 } // namespace rigtest

@@ -34,29 +34,6 @@ std::vector<std::string> ShippedRigs() {
     return names;
 }
 
-void LoadAtlas() {
-    if (Sprites::Find("units/gunner/torso@blue")) return;
-    EXPECT_TRUE(Sprites::Load(Assets::PathOf("atlas/index.json").string()));
-    RigLibrary::Clear();
-}
-
-// The drawn extent of some slots in the bind pose, in logic units (10000 to a cell of 100 reference px).
-glm::vec4 DrawnBounds(const RigData& rig, const std::vector<const char*>& slots) {
-    glm::vec4 b{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const char* name : slots) {
-        const int slot = rig.FindSlot(name);
-        EXPECT_GE(slot, 0) << name;
-        if (slot < 0) continue;
-        const auto s = static_cast<std::size_t>(slot);
-        const Region& r = rig.skins[0].regions[s][static_cast<std::size_t>(rig.slots[s].attachment)];
-        for (auto c : r.corners) {
-            const glm::vec2 p = rig.bindWorld[static_cast<std::size_t>(rig.slots[s].bone)].Apply(c) * 100.0f;
-            b = {std::min(b.x, p.x), std::min(b.y, p.y), std::max(b.z, p.x), std::max(b.w, p.y)};
-        }
-    }
-    return b;
-}
-
 // When the shot leaves the barrel: the first moment `shoot` shows its muzzle flash.
 std::optional<float> FlashTime(const RigData& rig) {
     const int anim = rig.FindAnimation("shoot"), slot = rig.FindSlot("muzzle-flash");
@@ -82,7 +59,7 @@ struct UnitRigRender : engine::testing::RenderTest {
     void SetUp() override {
         RenderTest::SetUp();
         Sprites::Clear(); // made by a test without a renderer, they would have no pictures on the device
-        LoadAtlas();
+        rigtest::LoadGameAtlas();
     }
     void TearDown() override {
         RenderTest::TearDown();
@@ -93,7 +70,7 @@ struct UnitRigRender : engine::testing::RenderTest {
 } // namespace
 
 TEST_F(UnitRigs, EveryRigIsWholeAndSpeaksTheGamesVocabulary) {
-    LoadAtlas();
+    rigtest::LoadGameAtlas();
     for (const std::string& name : ShippedRigs()) {
         SCOPED_TRACE(name);
         const std::string file = "rigs/" + name + ".json";
@@ -125,7 +102,7 @@ TEST_F(UnitRigs, EveryRigIsWholeAndSpeaksTheGamesVocabulary) {
 
 // Where each unit's colliders are (logic units, from the unit's position), and its muzzle.
 TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
-    LoadAtlas();
+    rigtest::LoadGameAtlas();
     struct Circle {
         std::vector<const char*> slots;
         glm::vec2 centre;
@@ -170,7 +147,7 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
         std::vector<const Circle*> circles{&unit.body};
         if (unit.head) circles.push_back(&*unit.head);
         for (const Circle* c : circles) {
-            const glm::vec4 b = DrawnBounds(*rig, c->slots);
+            const glm::vec4 b = rigtest::DrawnBounds(*rig, c->slots);
             SCOPED_TRACE(fmt::format("drawn from ({}, {}) to ({}, {})", b.x, b.y, b.z, b.w));
             // The circle sits on the drawing: their middles nearly meet, and it is about as large.
             const glm::vec2 middle{(b.x + b.z) / 2, (b.y + b.w) / 2};
@@ -193,7 +170,7 @@ TEST_F(UnitRigs, UnitsAreDrawnOnTheirColliders) {
 // Each unit, facing left on the right-hand board, shoots (when it can), flinches, dies, revives and ends up
 // standing exactly as it was drawn.
 TEST_F(UnitRigs, EveryUnitLivesDiesAndRevivesToItsRestPose) {
-    LoadAtlas();
+    rigtest::LoadGameAtlas();
     for (const std::string& name : ShippedRigs()) {
         SCOPED_TRACE(name);
         Runtime::Main().Reset();
