@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace Localization {
 
@@ -55,6 +56,25 @@ std::vector<LocalizationManager::DataPerKey> ReadTable(const std::string& asset,
     return out;
 }
 
+// A table is one file, or a folder whose files (in name order) each hold one area's texts.
+std::vector<LocalizationManager::DataPerKey> ReadTables(const std::string& asset, engine::LoadContext& ctx,
+                                                        const std::string& field) {
+    std::error_code ec;
+    const auto folder = engine::Assets::PathOf(asset);
+    if (!std::filesystem::is_directory(folder, ec)) return ReadTable(asset, ctx, field);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") files.push_back(asset + "/" + entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) ctx.Error(field, asset + " holds no text table");
+    std::vector<LocalizationManager::DataPerKey> out;
+    for (const auto& file : files) {
+        auto part = ReadTable(file, ctx, field);
+        out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return out;
+}
+
 } // namespace
 
 std::string_view LanguageName(Language language) { return language == Language::EN ? "EN" : "FA"; }
@@ -79,7 +99,7 @@ void LocalizationManager::Load(const nlohmann::json& json, engine::LoadContext& 
         lang.font = engine::Fonts::Get(font);
         if (!lang.font) ctx.Error(field + ".font", "names no font");
         lang.table = ctx.Require<std::string>(entry, "texts", "");
-        if (!lang.table.empty()) lang.data = ReadTable(lang.table, ctx, field + ".texts");
+        if (!lang.table.empty()) lang.data = ReadTables(lang.table, ctx, field + ".texts");
         data.push_back(std::move(lang));
     }
 }

@@ -2,7 +2,8 @@
 // Every text a player reads, by key, in Persian (FA, right to left) or English (EN).
 //
 // The manager's asset names, per language, a font and a text table ("text/fa.json": an object of key to
-// text, kept in file order). A lookup compares keys lower-cased and trimmed, first match in table order; a
+// text, kept in file order) or a folder of them ("text/fa/": one file per area of the game, read in name
+// order). A lookup compares keys lower-cased and trimmed, first match in table order; a
 // key the table lacks is shown as it was asked. A language change raises `OnLanguageChanged`, and every
 // binding below repaints at once:
 //   - `LocalizationObject`: a binding made from code over text components, with format arguments;

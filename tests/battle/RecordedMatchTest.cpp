@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-std::filesystem::path MatchFolder() { return std::filesystem::path(__FILE__).parent_path() / "matches"; }
+std::filesystem::path MatchFolder() { return std::filesystem::path(ZELKORA_TEST_SOURCE_DIR) / "battle/matches"; }
 
 glm::ivec2 Point(const json& p) { return {p.at("X").get<int>(), p.at("Y").get<int>()}; }
 

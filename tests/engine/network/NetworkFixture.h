@@ -20,7 +20,9 @@ extern char** environ;
 
 namespace testing_network {
 
-inline std::filesystem::path Script(const char* name) { return std::filesystem::path(__FILE__).parent_path() / name; }
+inline std::filesystem::path Script(const char* name) {
+    return std::filesystem::path(ZELKORA_TEST_SOURCE_DIR) / "engine/network" / name;
+}
 
 /// A node peer. Started with its script and arguments; it prints "listening PORT" when ready.
 class NodePeer {
