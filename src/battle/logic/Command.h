@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ struct UnitExecuteResult {
 struct UltimateExecuteResult {
     int ShooterID = 0;
     std::vector<std::shared_ptr<Logic::Bullet>> Bullets;
+    /// The Trench's ultimate heals itself and fires nothing: its heal, and no bullets.
+    std::optional<Logic::HealResult> HealData;
     UltimateExecuteResult() = default;
     UltimateExecuteResult(int shooterID, std::vector<std::shared_ptr<Logic::Bullet>> bullets)
         : ShooterID(shooterID), Bullets(std::move(bullets)) {}

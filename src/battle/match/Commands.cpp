@@ -65,10 +65,11 @@ void SpellCommand::Execute(Logic::IMatch& gamePlayManager) {
         engine::log::Error("No spell {} at index {} for its side", ID, Index);
         return;
     }
-    SpellSystem::SpellExecuteResult result = OnExecute(gamePlayManager);
-    spell->IsUsed = true;
+    std::shared_ptr<SpellSystem::SpellExecuteResult> result = OnExecute(gamePlayManager);
+    if (!result) result = std::make_shared<SpellSystem::SpellExecuteResult>(spell);
+    spell->IsUsed(true);
     player.ResetFury();
-    Queue(spell->GetVisual(result));
+    Queue(spell->GetVisual(*result));
 }
 
 void SpellCommand::Write(nlohmann::json& out) const {

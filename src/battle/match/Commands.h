@@ -48,7 +48,8 @@ public:
     void Execute(Logic::IMatch& gamePlayManager) override;
     void ViseVersa() override {}
     void TeamViseVersa() { Team = Team == ::Team::Player ? ::Team::Opponent : ::Team::Player; }
-    virtual SpellSystem::SpellExecuteResult OnExecute(Logic::IMatch& gamePlayManager) = 0;
+    /// The spell's record of what it resolved; null stands for a record that holds only the spell.
+    virtual std::shared_ptr<SpellSystem::SpellExecuteResult> OnExecute(Logic::IMatch& gamePlayManager) = 0;
     void Write(nlohmann::json& out) const override;
     void Read(const nlohmann::json& in) override;
 };

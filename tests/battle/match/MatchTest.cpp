@@ -16,7 +16,7 @@ struct Ultimate : CommandSystem::UltimateUnitCommand {
 };
 struct Cast : CommandSystem::SpellCommand {
     Cast(::Team team, int index) : SpellCommand("Test.Cast+ActionCommand", team, 20, index) {}
-    SpellSystem::SpellExecuteResult OnExecute(Logic::IMatch&) override { return {}; }
+    std::shared_ptr<SpellSystem::SpellExecuteResult> OnExecute(Logic::IMatch&) override { return {}; }
 };
 
 void Training(TrainMatchMode& mode, std::optional<std::vector<DeckArmy>> deck) {
@@ -214,7 +214,7 @@ TEST_F(MatchTest, EachCommandKindSettlesItsSidesChargesAndQueuesOnePlayback) {
     Play();
 
     match->SendCommand(std::make_shared<Cast>(Team::Player, 0));
-    EXPECT_TRUE(catalog.spells[0]->IsUsed);
+    EXPECT_TRUE(catalog.spells[0]->IsUsed());
     EXPECT_EQ(player.Fury(), player.MaxFury) << "endless fury refills at once";
     EXPECT_EQ(match->VisualSimulation->Count(), 1u);
     Play();
