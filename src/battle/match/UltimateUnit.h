@@ -38,8 +38,9 @@ public:
     virtual int ID() const = 0;
     virtual ::Team Team() const = 0;
 
-    /// Once, while the unit is built: hooks the side's arming, starts unarmed, then OnSetup.
-    virtual void Setup(Visual::Unit& unit) = 0;
+    /// Once, while the unit is built, with the unit's entity id and team: hooks the side's arming, starts
+    /// unarmed, then OnSetup.
+    virtual void Setup(Visual::Unit& unit, int entityID, ::Team team) = 0;
     /// The touch-down routed by the unit while armed.
     virtual void Select(const InputManager::StartTouchData& start) { OnSelect(start); }
     virtual void OnDrag(const InputManager::DragData& drag) = 0;
