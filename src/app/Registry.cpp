@@ -1,5 +1,7 @@
 #include "app/Registry.h"
 
+#include "app/BattleCatalog.h"
+#include "battle/match/GamePlayScene.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/particles/ParticleSystem.h"
@@ -67,6 +69,10 @@ void RegisterComponents() {
     ComponentRegistry::Register<LoadScreenManager>();
     ComponentRegistry::Register<LoadingCircleController>();
     ComponentRegistry::Register<ConnectionLock>();
+
+    // Battle
+    ComponentRegistry::Register<GamePlayScene>();
+    RegisterBattle();
 }
 
 } // namespace app

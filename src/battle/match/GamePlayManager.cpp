@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/tasks/Scheduler.h"
 #include "foundation/GameDebug.h"
+#include "foundation/GamePlayBalance.h"
 #include "foundation/Preferences.h"
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,7 @@ bool GamePlayManager::Setup() {
         return false;
     }
     SetMatchMode(*mode);
+    InputManager.Setup(*this);
     GameDebug::LogFormat("Initializing Game Mode: {0}", GameDebug::Match, mode->Name());
     mode->Setup(*this);
     RaycastSystem::Physics::Setup();
@@ -122,11 +124,12 @@ UniversalUnitData* GamePlayManager::MakeUnit(const GameplaySystem::Data::DeckDat
     auto& logicUnit = static_cast<Logic::Unit&>(LogicSimulation->SpawnEntity(
         [maker](int id, std::string name) -> std::unique_ptr<Logic::Entity> { return maker(id, std::move(name)); },
         std::string(TeamName(team)) + " Unit ", grid.GetCenter(entry.Cord)));
-    Visual::Unit* visual = catalog.MakeVisual(logicUnit, grid.GetCenterVisual(entry.Cord));
     auto& pair = GetPlayerData(team).AddUnit(
-        std::make_unique<UniversalUnitData>(entry.Cord.x, entry.Cord.y, &logicUnit, visual));
+        std::make_unique<UniversalUnitData>(entry.Cord.x, entry.Cord.y, &logicUnit, nullptr));
     AllData[logicUnit.EntityID] = &pair;
     logicUnit.Setup(*kind, kind->ID, entry.UUID, entry.Cord.x, entry.Cord.y, entry.Level, *balance, team);
+    // The scene half is made from the set-up logic half, so it can read its kind, team and numbers.
+    pair.VisualUnit = catalog.MakeVisual(logicUnit, grid.GetCenterVisual(entry.Cord));
     return &pair;
 }
 
@@ -201,4 +204,11 @@ void GamePlayManager::SubscribeTurnChanged(const engine::LifeToken& owner,
 
 void GamePlayManager::StartPlayback() {
     if (VisualSimulation) VisualSimulation->StartSimulate();
+}
+
+glm::vec2 UniversalUnitData::Position() const {
+    if (VisualUnit) return VisualUnit->Position();
+    // A unit without a scene half stands where its logic half does.
+    const float cell = static_cast<float>(GamePlayBalance::Instance().logicGridSize);
+    return glm::vec2(LogicUnit->CenterPosition()) / (cell > 0 ? cell : 1.0f);
 }

@@ -43,7 +43,8 @@ public:
     /// The numbers of a unit and of its ultimate at a level, or null when the level has none.
     virtual const Logic::UnitBalance* GetServerBalance(std::uint32_t unitID, std::uint32_t level) = 0;
     virtual const Logic::UnitBalance* GetUltimateServerBalance(std::uint32_t unitID, std::uint32_t level) = 0;
-    /// The scene half of a unit standing at a world position, or null where the match has no scene.
+    /// The scene half of a set-up logic unit standing at a world position, or null where the match has no
+    /// scene (or the kind has no scene half).
     virtual Visual::Unit* MakeVisual(Logic::Unit& logicUnit, glm::vec2 worldPosition) = 0;
     /// A spell's button in its side's drawer, or null when it could not be made.
     virtual SpellSystem::SpellUI* MakeSpell(const GameplaySystem::Data::DeckData::SpellData& spell, ::Team team) = 0;

@@ -2,6 +2,7 @@
 // What the match asks of a unit's scene half: the playback step for what a command resolved. The scene
 // halves themselves are built on this base; a unit hands its ultimate's playback to its UltimateUnit.
 #include "battle/logic/Command.h"
+#include "battle/match/InputManager.h"
 #include "battle/match/Spell.h"
 #include "battle/match/VisualSimulation.h"
 
@@ -9,9 +10,16 @@
 
 namespace Visual {
 
-class Unit {
+/// A unit's scene half is what a touch on the board selects: its aiming style answers Select, Drag,
+/// Deselect and CancelTouch. By default it can't be selected and stands at the origin.
+class Unit : public InputSystem::ITouchable {
 public:
-    virtual ~Unit() = default;
+    ~Unit() override = default;
+    bool CanSelect() const override { return false; }
+    glm::vec2 Position() const override { return {0, 0}; }
+    void Select(const InputManager::StartTouchData& data) override { (void)data; }
+    void Drag(const InputManager::DragData& data) override { (void)data; }
+    void Deselect(const InputManager::EndTouchData& data) override { (void)data; }
     /// The playback of a normal shot.
     virtual std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UnitExecuteResult& result) = 0;
     /// The playback of an ultimate.

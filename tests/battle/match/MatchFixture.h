@@ -10,6 +10,7 @@
 #include "engine/tasks/Scheduler.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace matchtest {
@@ -23,8 +24,18 @@ struct Step : Visual::VisualCommandItem {
     void OnExit() override {}
 };
 
+/// Stands where the match placed it and notes every touch call it gets.
 struct SceneHalf : Visual::Unit {
     int playbacks = 0;
+    glm::vec2 at{0, 0};
+    bool selectable = true;
+    std::vector<std::string> calls;
+    bool CanSelect() const override { return selectable; }
+    glm::vec2 Position() const override { return at; }
+    void Select(const InputManager::StartTouchData&) override { calls.emplace_back("select"); }
+    void Drag(const InputManager::DragData&) override { calls.emplace_back("drag"); }
+    void Deselect(const InputManager::EndTouchData&) override { calls.emplace_back("deselect"); }
+    void CancelTouch() override { calls.emplace_back("cancel"); }
     std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UnitExecuteResult&) override {
         ++playbacks;
         return std::make_shared<Step>();
@@ -65,8 +76,9 @@ struct Catalog : IUnitCatalog {
     const Logic::UnitBalance* GetUltimateServerBalance(std::uint32_t unitID, std::uint32_t lvl) override {
         return GetServerBalance(unitID, lvl);
     }
-    Visual::Unit* MakeVisual(Logic::Unit&, glm::vec2) override {
+    Visual::Unit* MakeVisual(Logic::Unit&, glm::vec2 world) override {
         halves.push_back(std::make_unique<SceneHalf>());
+        halves.back()->at = world;
         return halves.back().get();
     }
     SpellSystem::SpellUI* MakeSpell(const GameplaySystem::Data::DeckData::SpellData&, Team) override {

@@ -1,0 +1,107 @@
+#include "battle/match/GamePlayScene.h"
+
+#include "engine/assets/LoadContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/rendering/Camera.h"
+#include "engine/tasks/Task.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/EventSystem.h"
+#include "foundation/GlobalData.h"
+#include "foundation/LoadScreen.h"
+#include "foundation/Localization.h"
+#include "foundation/Notifications.h"
+
+namespace {
+
+/// The catalog of a program that registered no units: every deck entry is refused.
+struct NoUnits : IUnitCatalog {
+    const Logic::UnitKindBalance* GetBalance(std::uint32_t) override { return nullptr; }
+    const Logic::UnitBalance* GetServerBalance(std::uint32_t, std::uint32_t) override { return nullptr; }
+    const Logic::UnitBalance* GetUltimateServerBalance(std::uint32_t, std::uint32_t) override { return nullptr; }
+    Visual::Unit* MakeVisual(Logic::Unit&, glm::vec2) override { return nullptr; }
+    SpellSystem::SpellUI* MakeSpell(const GameplaySystem::Data::DeckData::SpellData&, ::Team) override {
+        return nullptr;
+    }
+};
+
+engine::Task<> Begin(engine::Handle<GamePlayScene> self, float delay) {
+    co_await engine::WaitForSeconds(delay);
+    if (!self || !self->Match()) co_return;
+    LoadScreenManager::Disappear();
+    self->Match()->StartMatch();
+}
+
+} // namespace
+
+void GamePlayScene::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.Ref(data, "quitButton", quitButton);
+    ctx.Ref(data, "unitParent", unitParent);
+    startDelay = ctx.Get(data, "startDelay", startDelay);
+}
+
+void GamePlayScene::Start() {
+    instance = GetHandle<GamePlayScene>();
+    IUnitCatalog* units = catalog;
+    if (!units) {
+        emptyCatalog = std::make_unique<NoUnits>();
+        units = emptyCatalog.get();
+    }
+    match = std::make_unique<GamePlayManager>(*units);
+    match->OnSetupFailed.Subscribe(Life(), [this](const std::string& reason) { SetupFailed(reason); });
+    if (quitButton) quitButton->onClick.Subscribe(Life(), [this] { ExitGame(); });
+    if (!match->Setup()) {
+        match.reset();
+        return;
+    }
+    if (quitButton) quitButton->GetObject().SetActive(match->CurrentGameMode->MatchLocalConfig.HasExitButton);
+    StartTask(Begin(GetHandle<GamePlayScene>(), startDelay));
+}
+
+void GamePlayScene::Update() {
+    if (!match) return;
+    match->InputManager.Update(ReadPointer());
+    match->Tick(engine::Time::DeltaTime());
+    // Developer aid: Space ends the match as the local player's win.
+    if (GlobalData::Instance().BuildConfig.IsDebug && match->IsPlaying() && engine::Input::GetKeyDown(SDLK_SPACE))
+        match->EndMatch({false, ::Team::Player, ::Team::Opponent});
+}
+
+InputManager::PointerFrame GamePlayScene::ReadPointer() {
+    InputManager::PointerFrame frame;
+    frame.down = engine::Input::GetMouseButtonDown(0);
+    frame.held = engine::Input::GetMouseButton(0);
+    frame.up = engine::Input::GetMouseButtonUp(0);
+    const glm::vec2 screen = engine::Input::MousePosition();
+    if (const auto* camera = engine::Camera::Main()) frame.world = camera->ScreenToWorld(screen);
+    if (frame.down && engine::EventSystem::IsPointerOverUI(0)) {
+        engine::EventSystem::RaycastAll(screen, uiHits);
+        if (!uiHits.empty())
+            for (const auto& component : uiHits.front().object->Components())
+                if (auto* touchable = dynamic_cast<InputSystem::ITouchable*>(component.get())) {
+                    frame.uiTouchable = touchable;
+                    break;
+                }
+    }
+    return frame;
+}
+
+void GamePlayScene::OnDestroy() {
+    match.reset();
+    if (instance.Get() == this) instance = {};
+}
+
+void GamePlayScene::ExitGame() {
+    if (leaving) return;
+    leaving = true;
+    LoadScreenManager::OpenScene(LoadScreenManager::SceneName::MainMenu);
+}
+
+void GamePlayScene::SetupFailed(const std::string& reason) {
+    engine::log::Error("the match could not start: {}", reason);
+    if (auto* toast = ToastNotificationManager::Instance().MakeToast())
+        toast->SetText(Localization::LocalizationManager::Instance().GetText("match-setup-failed")).Show();
+    LoadScreenManager::Disappear(); // the opening of this scene is over; the menu's opening begins
+    ExitGame();
+}
