@@ -1,6 +1,7 @@
 #include "foundation/Extensions.h"
 
 #include "engine/rendering/Camera.h"
+#include "engine/rigs/Rig.h"
 #include "engine/widgets/Canvas.h"
 #include "foundation/ColorManager.h"
 #include "foundation/GamePlayBalance.h"
@@ -23,6 +24,8 @@ constexpr float kDegToRad = 0.017453292f;
 int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 } // namespace
+
+void AimToTarget(engine::Rig& skeleton, glm::vec2 target) { skeleton.AimAt(target); }
 
 engine::Camera* Camera() {
     if (!camera)

@@ -20,6 +20,7 @@
 namespace engine {
 class Camera;
 class Canvas;
+class Rig;
 } // namespace engine
 
 namespace IconSystem {
@@ -30,6 +31,10 @@ namespace Extensions {
 
 /// The current scene's main camera, looked up again once the cached one is gone.
 engine::Camera* Camera();
+/// Turns a skeleton's aiming bone toward a world point: the point is taken into the skeleton's own space
+/// (its object's scale, a mirror included), where the rig's aim constraint follows it. Nothing when the
+/// skeleton has no aiming bone.
+void AimToTarget(engine::Rig& skeleton, glm::vec2 target);
 engine::Canvas* DontDestroyCanvas();
 void SetDontDestroyCanvas(engine::Canvas* canvas);
 

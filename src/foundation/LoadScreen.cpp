@@ -11,8 +11,9 @@
 
 void LoadScreenManager::Awake() {
     if (instance && instance.Get() != this) {
-        // A return to Splash: the first loading screen stays.
-        engine::Object::Destroy(Canvas ? &Canvas->GetObject() : &GetObject());
+        // A return to Splash: the first loading screen stays. The copy goes at once, before the scene
+        // singletons on it wake and find their slots taken.
+        engine::Object::DestroyImmediate(Canvas ? &Canvas->GetObject() : &GetObject());
         return;
     }
     instance = GetHandle<LoadScreenManager>();

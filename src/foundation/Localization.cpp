@@ -100,8 +100,41 @@ void LocalizationManager::Load(const nlohmann::json& json, engine::LoadContext& 
         if (!lang.font) ctx.Error(field + ".font", "names no font");
         lang.table = ctx.Require<std::string>(entry, "texts", "");
         if (!lang.table.empty()) lang.data = ReadTables(lang.table, ctx, field + ".texts");
+        for (const auto& text : lang.data)
+            if (std::find(keys.begin(), keys.end(), text.key) == keys.end()) keys.push_back(text.key);
         data.push_back(std::move(lang));
     }
+}
+
+void LocalizationManager::AddKey(const std::string& key) {
+    keys.push_back(key);
+    for (auto& lang : data)
+        lang.data.push_back({key, ""});
+    currentData = Table(CurrentLanguage); // the tables may have moved
+}
+
+void LocalizationManager::RemoveKey(const std::string& key) {
+    std::erase(keys, key);
+    for (auto& lang : data)
+        if (auto it = std::find_if(lang.data.begin(), lang.data.end(), [&](auto& e) { return e.key == key; });
+            it != lang.data.end())
+            lang.data.erase(it);
+    currentData = Table(CurrentLanguage); // the tables may have moved
+}
+
+void LocalizationManager::CheckForNewKeys() {
+    for (Language language : {Language::FA, Language::EN})
+        if (!Table(language)) {
+            DataPerLanguage lang;
+            lang.language = language;
+            lang.font = engine::Fonts::Get(engine::Fonts::kDefault);
+            data.push_back(std::move(lang));
+        }
+    for (auto& lang : data)
+        for (const auto& key : keys)
+            if (std::none_of(lang.data.begin(), lang.data.end(), [&](auto& e) { return e.key == key; }))
+                lang.data.push_back({key, ""});
+    currentData = Table(CurrentLanguage); // the tables may have moved
 }
 
 void LocalizationManager::OnSetup() {

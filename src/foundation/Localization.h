@@ -42,6 +42,8 @@ public:
     };
 
     std::vector<DataPerLanguage> data;
+    /// The master key list: every key of the tables, in the order first met.
+    std::vector<std::string> keys;
     Language CurrentLanguage = Language::FA;
     int LanguageCount = 0;
     /// Raised on every language set, with the new language.
@@ -56,6 +58,14 @@ public:
     const DataPerLanguage* Table(Language language) const;
 
     void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+    // Authoring operations on the tables in memory (keys compared exactly), for tools that write them back.
+    /// Appends the key to `keys` and an empty entry for it to every language.
+    void AddKey(const std::string& key);
+    /// Drops the key from `keys` and its first entry from every language.
+    void RemoveKey(const std::string& key);
+    /// Gives every language a table and every table an empty entry for each key of `keys` it lacks.
+    void CheckForNewKeys();
 
 protected:
     void OnSetup() override;

@@ -201,4 +201,12 @@ void SoundManager::ChangeBGMVolumn(float volume) {
 void SoundManager::StopBGM() { Behaviour()->CurrentBGM()->Stop(); }
 void SoundManager::PauseBGM() { Behaviour()->CurrentBGM()->Pause(); }
 
+void SoundManager::ResumeBGM() {
+    AudioSource* current = Behaviour()->CurrentBGM();
+    if (current->IsPaused())
+        current->UnPause();
+    else
+        Behaviour()->RestartBGM();
+}
+
 } // namespace SFXSystem

@@ -81,7 +81,8 @@ public:
     void ChangeBGM(const AudioData& data, float fadeTime);
     void ChangeBGMVolumn(float volume);
     void PlayBGM() { Behaviour()->RestartBGM(); }
-    void ResumeBGM() { Behaviour()->RestartBGM(); }
+    /// Goes on from where PauseBGM stopped; with nothing paused it starts the current music as PlayBGM.
+    void ResumeBGM();
     void RestartBGM() { Behaviour()->RestartBGM(); }
     void StopBGM();
     void PauseBGM();

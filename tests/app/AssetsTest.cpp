@@ -17,7 +17,9 @@
 #include "foundation/Sound.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <set>
 
 namespace {
@@ -43,26 +45,24 @@ struct EveryAsset : ::testing::Test {
         if (ref.Empty()) return; // filled by the screens that spawn it
         EXPECT_TRUE(engine::Assets::Exists(ref.path)) << where << ": no template '" << ref.path << "'";
     }
-    // Keys the game's code asks for by name; the keys of scene and template files are collected from them.
+    // Keys the game's code asks for by name: every literal handed to a lookup or a binding in src/, and the
+    // few that code picks from its own tables. The keys of scene and template files are collected from them.
     static std::set<std::string> KeysUsedInCode() {
-        return {"loading",
-                "loading-tutorials",
-                "loading-unit-balance",
-                "loading-chest-balance",
-                "loading-avatars",
-                "loading-market",
-                "loading-shop",
-                "connecting-to-server",
-                "ok",
-                "no",
-                "give-us-feedback",
-                "like",
-                "dislike",
-                "rate-us-please",
-                "rate-us",
-                "rate-later",
-                "You Need Max Fury",
-                "You Can't Use This Spell Anymore"};
+        std::set<std::string> keys{"loading-tutorials", "loading-unit-balance", "loading-chest-balance",
+                                   "loading-avatars",   "loading-market",       "loading-shop"};
+        static const std::regex lookup(R"re((?:GetText|SetKey|GetLocalizedText)\(\s*"([^"]+)")re");
+        static const std::regex binding(R"re(LocalizationObject\([^;]*?,\s*"([^"]+)")re");
+        const auto src = std::filesystem::path(ZELKORA_TEST_SOURCE_DIR).parent_path() / "src";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h") continue;
+            std::ifstream in(entry.path());
+            const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const auto* pattern : {&lookup, &binding})
+                for (std::sregex_iterator it(code.begin(), code.end(), *pattern), end; it != end; ++it)
+                    keys.insert((*it)[1].str());
+        }
+        return keys;
     }
 };
 

@@ -1,6 +1,7 @@
 // The persistent canvas of the real game: the loading screen, a toast and the dialogue box, driven through
 // the headless app, checked for behaviour and saved as pictures in both languages (into
 // $ZELKORA_SCREENSHOTS, else ./screens).
+#include "../foundation/FoundationFixture.h"
 #include "app/Boot.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ObjectFiles.h"
@@ -65,6 +66,10 @@ struct Screens : ::testing::Test {
 } // namespace
 
 TEST_F(Screens, LoadingScreenStaysUpUntilTheNewSceneIsReady) {
+    // Hidden until a switch asks for it; shown here for its pictures.
+    auto& panel = *LoadScreenManager::Instance()->bgPanel;
+    EXPECT_FALSE(panel.ActiveSelf());
+    panel.SetActive(true);
     for (auto language : {Language::FA, Language::EN}) {
         Speak(language);
         h->StepSeconds(0.5f);
@@ -91,8 +96,10 @@ TEST_F(Screens, LoadingScreenStaysUpUntilTheNewSceneIsReady) {
 
     // Back to Splash: its new loading canvas goes, the first stays the persistent one.
     auto* first = LoadScreenManager::Instance();
+    LogCapture log;
     LoadScreenManager::OpenScene(LoadScreenManager::SceneName::Splash);
     h->Step(3);
+    EXPECT_EQ(log.Take().find("already exists"), std::string::npos); // the copy's singletons never woke
     EXPECT_EQ(LoadScreenManager::Instance(), first);
     int canvases = 0;
     for (auto& root : engine::Runtime::Main().ActiveScene().Roots())
@@ -103,6 +110,7 @@ TEST_F(Screens, LoadingScreenStaysUpUntilTheNewSceneIsReady) {
 TEST_F(Screens, LoadingScreenCoversEveryScreenShape) {
     for (glm::ivec2 window : {glm::ivec2{1600, 720}, glm::ivec2{1024, 768}}) {
         Open(window);
+        LoadScreenManager::Instance()->bgPanel->SetActive(true);
         h->StepSeconds(0.5f);
         Shot("loading-" + std::to_string(window.x) + "x" + std::to_string(window.y) + ".png");
     }

@@ -58,6 +58,34 @@ TEST_F(Services, UnknownSoundIdChangesNothing) {
     EXPECT_NE(log.Take().find("SoundManager: No Data found with ID no-such-effect"), std::string::npos);
 }
 
+TEST_F(Services, MusicResumesWhereItPausedAndACrossFadeSwapsTheSources) {
+    auto& sounds = SFXSystem::SoundManager::Instance();
+    sounds.ChangeBGM("main-menu", 0); // makes the player again if an earlier test's world took it
+    auto& player = *sounds.SoundBehaviour;
+    auto* first = player.CurrentBGM();
+    ASSERT_TRUE(first->IsPlaying());
+
+    sounds.PauseBGM();
+    EXPECT_TRUE(first->IsPaused());
+    Frames(4);
+    sounds.ResumeBGM();
+    EXPECT_TRUE(first->IsPlaying());
+    EXPECT_FALSE(first->IsPaused());
+
+    // Over three seconds the old track fades out in the first second and the new one in over two.
+    sounds.ChangeBGM("music-game-1", 3);
+    auto* next = player.NextBGM();
+    EXPECT_TRUE(next->IsPlaying());
+    EXPECT_FLOAT_EQ(next->Volume(), 0);
+    Frames(8);
+    EXPECT_NEAR(first->Volume(), 0, 1e-6);
+    EXPECT_GT(next->Volume(), 0);
+    Frames(17);
+    EXPECT_EQ(player.CurrentBGM(), next);
+    EXPECT_FALSE(first->IsPlaying());
+    EXPECT_TRUE(next->IsPlaying());
+}
+
 TEST_F(Services, TextsAreFoundByTrimmedCaselessKeyAndRepaintOnLanguageChange) {
     auto& texts = LocalizationManager::Instance();
     texts.SetLanguage(Language::EN);
@@ -174,4 +202,28 @@ TEST(IconImageFile, AnIconIdIsReadFromItsOwnFieldAndAWrongOneIsReported) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("IconImage.icon: names no icon id"), std::string::npos);
     engine::Runtime::Main().Reset();
+}
+
+TEST_F(Services, AuthoringKeysKeepEveryLanguageInStep) {
+    auto& texts = LocalizationManager::Instance();
+    texts.SetLanguage(Language::FA);
+    ASSERT_EQ(texts.data[1].language, Language::EN);
+    texts.data.erase(texts.data.begin() + 1); // a language without a table
+    texts.AddKey("fresh-key");
+    texts.keys.push_back("listed-only");
+    texts.CheckForNewKeys();
+    ASSERT_EQ(texts.data.size(), 2u);
+    for (auto& lang : texts.data) {
+        auto count = [&](const std::string& key) {
+            return std::count_if(lang.data.begin(), lang.data.end(), [&](auto& e) { return e.key == key; });
+        };
+        EXPECT_EQ(count("fresh-key"), 1);
+        EXPECT_EQ(count("listed-only"), 1);
+        EXPECT_EQ(count("ok"), 1); // the new table has every key, empty
+    }
+    texts.RemoveKey("fresh-key");
+    EXPECT_EQ(std::count(texts.keys.begin(), texts.keys.end(), "fresh-key"), 0);
+    for (auto& lang : texts.data)
+        EXPECT_TRUE(std::none_of(lang.data.begin(), lang.data.end(), [](auto& e) { return e.key == "fresh-key"; }));
+    EXPECT_EQ(texts.GetText("listed-only"), ""); // found, and empty
 }

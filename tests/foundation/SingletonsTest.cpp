@@ -46,6 +46,8 @@ TEST(Singletons, MadeOnceAndSetUpOnceEvenWhenReachedBackDuringSetUp) {
 }
 
 TEST(Singletons, ALocatedManagerWithoutAnAssetStopsTheProgram) {
+    // Earlier tests leave threads running (the mixer's, the log's); a bare fork could inherit a held lock.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(Located::Instance(), ::testing::ExitedWithCode(EXIT_FAILURE),
                 "No Test.NoSuchManager Manager Found in Resources/Manager");
 }

@@ -57,6 +57,7 @@ void AudioSource::UnPause() {
 }
 
 bool AudioSource::IsPlaying() const { return voice && !paused && Mixer::Main().Alive(voice); }
+bool AudioSource::IsPaused() const { return voice && paused && Mixer::Main().Alive(voice); }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shot, float scale) {
     if (!shot) return;

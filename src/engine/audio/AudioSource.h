@@ -36,6 +36,8 @@ public:
     void UnPause();
     /// The clip started by Play is playing and not paused.
     bool IsPlaying() const;
+    /// The clip started by Play is paused and can go on from where it stopped.
+    bool IsPaused() const;
     /// Plays `shot` once beside whatever plays already, at volume × scale.
     void PlayOneShot(std::shared_ptr<AudioClip> shot, float scale = 1);
 
