@@ -227,3 +227,29 @@ TEST_F(Services, AuthoringKeysKeepEveryLanguageInStep) {
         EXPECT_TRUE(std::none_of(lang.data.begin(), lang.data.end(), [](auto& e) { return e.key == "fresh-key"; }));
     EXPECT_EQ(texts.GetText("listed-only"), ""); // found, and empty
 }
+
+TEST_F(Services, AnIconThatCantBeFoundIsReportedAndItsCallbackNeverRuns) {
+    IconSystem::IconManager icons;
+    icons.datas = {{IconSystem::IconID::Lock, ""}};
+    icons.countryDatas.emplace_back("Iran", nullptr);
+    int called = 0;
+    auto count = [&](const engine::Sprite*) { ++called; };
+    struct Case {
+        std::function<void()> ask;
+        const char* line;
+    } cases[] = {
+        {[&] { icons.GetIcon(IconSystem::IconID::Setting, count); }, "No Icon Data found type of Setting ID Setting"},
+        {[&] { icons.GetIcon(IconSystem::IconID::Lock, count); },
+         "Icon Data type of Lock ID Lock has no assetreference"},
+        {[&] { icons.GetLevelIcon(12, count); }, "No Unit Level Icon Data found type of 12"},
+        {[&] { icons.GetUpgradeLevelIcon(3, count); }, "No Unit Level Icon Data found type of 3"},
+        {[&] { icons.GetShopIcon("Gems", count); }, "No Shop Icon Data found type of Gems ID Gems"},
+        {[&] { icons.GetCountryFlag("iran"); }, "No Country Icon Data found type of iran. Defaulting to Iran"},
+    };
+    for (auto& c : cases) {
+        LogCapture log;
+        c.ask();
+        EXPECT_NE(log.Take().find(c.line), std::string::npos) << c.line;
+    }
+    EXPECT_EQ(called, 0);
+}
