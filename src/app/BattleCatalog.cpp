@@ -89,14 +89,14 @@ const Logic::UnitBalance* BattleCatalog::GetUltimateServerBalance(std::uint32_t 
 Visual::Unit* BattleCatalog::MakeVisual(Logic::Unit& logicUnit, glm::vec2 worldPosition) {
     if (!logicUnit.Kind()) return nullptr;
     const auto it = units.find(logicUnit.Kind()->Key);
-    return it == units.end() ? nullptr : it->second(logicUnit, worldPosition);
+    return it == units.end() || !it->second ? nullptr : it->second(logicUnit, worldPosition);
 }
 
 SpellSystem::SpellUI* BattleCatalog::MakeSpell(const GameplaySystem::Data::DeckData::SpellData& spell, ::Team team) {
     auto* entry = SpellBalanceManager::Instance().GetBalance(static_cast<std::uint32_t>(spell.ID));
     if (!entry) return nullptr;
     const auto it = spells.find(entry->Key());
-    return it == spells.end() ? nullptr : it->second(spell, team);
+    return it == spells.end() || !it->second ? nullptr : it->second(spell, team);
 }
 
 void RegisterBattle() {

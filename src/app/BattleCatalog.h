@@ -23,7 +23,8 @@ public:
 
     static BattleCatalog& Instance();
 
-    /// Registers the maker of a unit kind's scene half by the kind's class name; a second one replaces it.
+    /// Registers the maker of a unit kind's scene half by the kind's class name; a second one replaces it, an
+    /// empty one removes it.
     void RegisterUnit(std::string kind, UnitMaker make) { units[std::move(kind)] = std::move(make); }
     void RegisterSpell(std::string name, SpellMaker make) { spells[std::move(name)] = std::move(make); }
 

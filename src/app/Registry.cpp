@@ -1,7 +1,11 @@
 #include "app/Registry.h"
 
 #include "app/BattleCatalog.h"
+#include "battle/match/EndMatchPanelManager.h"
 #include "battle/match/GamePlayScene.h"
+#include "battle/match/PlayerInGameHUD.h"
+#include "battle/match/PopupManager.h"
+#include "battle/match/TurnClock.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/particles/ParticleSystem.h"
@@ -72,6 +76,11 @@ void RegisterComponents() {
 
     // Battle
     ComponentRegistry::Register<GamePlayScene>();
+    ComponentRegistry::Register<PlayerInGameHUD>();
+    ComponentRegistry::Register<TurnClock>();
+    ComponentRegistry::Register<EndMatchPanelManager>();
+    ComponentRegistry::Register<EndMatchRewardVisual>();
+    ComponentRegistry::Register<PopupSystem::PopupObject>();
     RegisterBattle();
 }
 

@@ -2,17 +2,28 @@
 // signed-in user's active deck, its start, and the way back to the camp when a deck can't be built.
 #include "app/Boot.h"
 #include "battle/logic/Unit.h"
+#include "battle/match/EndMatchPanelManager.h"
 #include "battle/match/GamePlayScene.h"
 #include "battle/match/LocalModes.h"
+#include "battle/match/PlayerInGameHUD.h"
 #include "engine/device/DataDirectory.h"
+#include "engine/rendering/Sprite.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/tasks/Scheduler.h"
 #include "engine/testing/Harness.h"
+#include "engine/text/Text.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/Slider.h"
+#include "foundation/ColorManager.h"
+#include "foundation/GlobalData.h"
+#include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
 #include "foundation/Preferences.h"
 #include "server/ArmyBalance.h"
+#include "server/ChestBalanceManager.h"
 #include "server/UserManager.h"
 
 #include <cstdlib>
@@ -80,6 +91,11 @@ struct MatchScene : ::testing::Test {
         engine::Scheduler::Main().Clear();
         UserManager::ResetForTests();
         UnitBalanceManager::ResetForTests();
+        ChestBalanceManager::ResetForTests();
+        // These keep sprites of the atlas that the next test's start loads again.
+        IconSystem::IconManager::ResetForTests();
+        ColorManager::ResetForTests();
+        GlobalData::Instance().BuildConfig.IsDebug = false;
         LoadScreenManager::ResetForTests();
         Preferences::ResetForTests();
         Localization::LocalizationManager::ResetForTests();
@@ -94,6 +110,11 @@ struct MatchScene : ::testing::Test {
         MatchMode::CurrentGameMode = mode;
         LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
         h->StepSeconds(0.5f);
+    }
+    GamePlayManager& Match() { return *GamePlayScene::Instance()->Match(); }
+    static void Speak(Localization::Language language) {
+        Localization::LocalizationManager::Instance().SetLanguage(language);
+        Preferences::SetLanguage(language);
     }
     static std::string SceneName() { return engine::Runtime::Main().ActiveScene().Name(); }
     void Shot(const std::string& name) {
@@ -153,4 +174,143 @@ TEST_F(MatchScene, ADeckThatCannotBeBuiltGoesBackToTheCampWithAToast) {
     UserManager::Instance().UserData->Decks.reset(); // no active deck at all
     OpenMatch(MatchModeContainer::Instance().trainMatchMode);
     EXPECT_EQ(SceneName(), "MainMenu");
+}
+
+TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses) {
+    Speak(Localization::Language::EN);
+    ActiveDeck({Cell(1, 1, armies[0], 1)});
+    OpenMatch(MatchModeContainer::Instance().trainMatchMode);
+    h->StepSeconds(2.5f); // the opening battery animation
+    PlayerInGameHUD& hud = *GamePlayScene::Instance()->playerHUD;
+    GameplaySystem::Data::PlayerData& side = *Match().PlayerData;
+    ASSERT_EQ(hud.data, &side);
+    EXPECT_EQ(GamePlayScene::Instance()->opponentHUD->data, Match().OpponentData.get());
+
+    struct Share {
+        int max, fury;
+        const char* start; // the count starts from the previous share
+        const char* end;
+    };
+    for (const Share& c : {Share{115, 50, "0%", "43%"}, Share{8, 1, "0%", "12%"}, Share{200, 27, "0%", "14%"}}) {
+        side.MaxFury = c.max;
+        side.Fury(0);
+        h->StepSeconds(1.1f);
+        side.Fury(c.fury);
+        EXPECT_EQ(hud.furyText->GetText(), c.start) << c.max;
+        h->StepSeconds(1.1f);
+        EXPECT_EQ(hud.furyText->GetText(), c.end) << c.fury << " of " << c.max;
+        EXPECT_FLOAT_EQ(hud.furySlider->Value(), static_cast<float>(c.fury));
+    }
+    side.Fury(side.MaxFury);
+    h->Step();
+    EXPECT_EQ(hud.furyText->GetText(), "MAX");
+
+    // Battery: lit at the next turn change, counted current/max in English and max/current in Persian.
+    side.Battery(2);
+    h->Step();
+    EXPECT_FALSE(hud.BatteryImages[0]->ActiveSelf());
+    Match().TurnManager.ChangeCurrentTeam(Team::Opponent);
+    h->Step();
+    EXPECT_TRUE(hud.BatteryImages[0]->ActiveSelf());
+    EXPECT_TRUE(hud.BatteryImages[1]->ActiveSelf());
+    EXPECT_FALSE(hud.BatteryImages[2]->ActiveSelf());
+    EXPECT_EQ(hud.batteryCount->GetText(), "2/4");
+    Speak(Localization::Language::FA);
+    hud.RefreshBatteryCountText();
+    EXPECT_EQ(hud.batteryCount->GetText(), "4/2");
+
+    // A full battery shows the ultimate button; it answers only on its side's own turn.
+    side.Battery(4);
+    EXPECT_FALSE(hud.ultimateButton->GetObject().ActiveSelf());
+    Match().TurnManager.ChangeCurrentTeam(Team::Player);
+    h->Step();
+    ASSERT_TRUE(hud.ultimateButton->GetObject().ActiveSelf());
+    Match().TurnManager.ChangeCurrentTeam(Team::Opponent);
+    h->Step();
+    hud.OnUltimateClicked();
+    EXPECT_FALSE(side.UltimateState());
+    Match().TurnManager.ChangeCurrentTeam(Team::Player);
+    h->Step();
+    EXPECT_TRUE(h->Tap("HUDCanvas/LeftHUD/Ultimate"));
+    EXPECT_TRUE(side.UltimateState());
+    Speak(Localization::Language::EN);
+    Shot("match-hud-en.png");
+}
+
+TEST_F(MatchScene, TheEndPanelShowsVictoryDefeatOrADrawWithItsRewardsInBothLanguages) {
+    ActiveDeck({Cell(1, 1, armies[0], 1)});
+    ChestBalanceManager::ChestLocalBalance wood;
+    wood.ChestID = "wood";
+    wood.serverData.emplace().ID = 3;
+    wood.localData.closeChest = "icons/chests/wood";
+    ChestBalanceManager::Instance().data = std::vector{wood};
+    for (auto language : {Localization::Language::EN, Localization::Language::FA}) {
+        Speak(language);
+        const std::string suffix = language == Localization::Language::FA ? "-fa.png" : "-en.png";
+        for (Team winner : {Team::Player, Team::Opponent}) {
+            OpenMatch(MatchModeContainer::Instance().trainMatchMode);
+            Match().EndMatch({true, winner, winner == Team::Player ? Team::Opponent : Team::Player});
+            h->StepSeconds(1.5f);
+            EndMatchPanelManager& panel = *GamePlayScene::Instance()->endMatchPanelManager;
+            ASSERT_TRUE(panel.GetObject().ActiveSelf());
+            EXPECT_EQ(panel.Shown(), winner == Team::Player ? EndMatchPanelManager::State::Winner
+                                                            : EndMatchPanelManager::State::Loser);
+            Shot(std::string(winner == Team::Player ? "match-victory" : "match-defeat") + suffix);
+        }
+
+        // The online modes' call: a draw, the rewards of the outcome and the rating change.
+        EndMatchPanelManager& panel = *GamePlayScene::Instance()->endMatchPanelManager;
+        ServerConnection::Reward stars, chest;
+        stars.BundleType = ServerConnection::BundleTypes::STAR;
+        stars.Amount = 120;
+        chest.BundleType = ServerConnection::BundleTypes::CHEST;
+        chest.SourceID = 3;
+        chest.Amount = 1;
+        panel.Setup(0, 15, std::vector{stars, chest});
+        h->StepSeconds(0.5f);
+        EXPECT_EQ(panel.Shown(), EndMatchPanelManager::State::Draw);
+        EXPECT_FALSE(panel.WinImageBackgroundParent->ActiveSelf());
+        EXPECT_FALSE(panel.LoseImageBackgroundParent->ActiveSelf());
+        ASSERT_EQ(panel.RewardList->ChildCount(), 2u);
+        const auto line = [&](std::size_t i) {
+            return panel.RewardList->Child(i)->GetComponent<EndMatchRewardVisual>();
+        };
+        EXPECT_EQ(line(0)->text->GetText(), "x120");
+        EXPECT_EQ(line(1)->text->GetText(), "x1");
+        EXPECT_EQ(line(1)->icon->sprite, engine::Sprites::Find("icons/chests/wood"));
+        EXPECT_EQ(panel.flagVisual->text->GetText(), "+15");
+        Shot("match-draw" + suffix);
+        for (auto [flag, shown] : {std::pair{0, "0"}, std::pair{-15, "-15"}}) {
+            panel.MakeMMR(flag);
+            EXPECT_EQ(panel.flagVisual->text->GetText(), shown);
+        }
+    }
+    // Its exit goes back to the camp.
+    EXPECT_TRUE(h->Tap("EndCanvas/EndPanel/Card/Exit"));
+    h->StepSeconds(0.2f);
+    EXPECT_EQ(SceneName(), "MainMenu");
+}
+
+TEST_F(MatchScene, TheDeveloperKeysWorkOnlyInADebugBuild) {
+    ActiveDeck({Cell(1, 1, armies[0], 1)});
+    for (bool debug : {false, true}) {
+        GlobalData::Instance().BuildConfig.IsDebug = debug;
+        OpenMatch(MatchModeContainer::Instance().trainMatchMode);
+        h->Key(SDLK_SPACE);
+        h->Step();
+        EXPECT_EQ(Match().IsPlaying(), !debug);
+        EndMatchPanelManager& panel = *GamePlayScene::Instance()->endMatchPanelManager;
+        if (!debug) {
+            panel.Setup(41 + 1, 0, std::nullopt); // a defeat
+            h->Key(SDLK_b);
+            h->Step();
+            EXPECT_EQ(panel.Shown(), EndMatchPanelManager::State::Loser);
+        } else {
+            EXPECT_EQ(panel.Shown(), EndMatchPanelManager::State::Winner); // Space: the local player's win
+            panel.Setup(41 + 1, 0, std::nullopt);
+            h->Key(SDLK_b);
+            h->Step();
+            EXPECT_EQ(panel.Shown(), EndMatchPanelManager::State::Winner);
+        }
+    }
 }

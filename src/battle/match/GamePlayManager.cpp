@@ -74,6 +74,7 @@ bool GamePlayManager::Setup() {
         OnSetupFailed.Invoke(error.what());
         return false;
     }
+    OnDecksBuilt.Invoke();
     setupDone.Invoke();
     return true;
 }

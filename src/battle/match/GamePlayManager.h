@@ -83,6 +83,8 @@ public:
     engine::Event<const GameplaySystem::Data::EndMatchData&> OnMatchEnded;
     /// A unit's perfect shot, to be shown when the next turn begins.
     engine::Event<Logic::Unit&> OnPerfectShot;
+    /// Both decks are built, just before OnSetupDone: the scene binds its HUDs here.
+    engine::Event<> OnDecksBuilt;
     /// The mode's decks could not be built: the message for the player.
     engine::Event<const std::string&> OnSetupFailed;
 

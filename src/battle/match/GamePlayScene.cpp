@@ -1,5 +1,10 @@
 #include "battle/match/GamePlayScene.h"
 
+#include "battle/logic/Unit.h"
+#include "battle/match/EndMatchPanelManager.h"
+#include "battle/match/PlayerInGameHUD.h"
+#include "battle/match/PopupManager.h"
+#include "battle/match/TurnClock.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -12,6 +17,8 @@
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
+#include "foundation/Preferences.h"
+#include "server/UserManager.h"
 
 namespace {
 
@@ -38,6 +45,11 @@ engine::Task<> Begin(engine::Handle<GamePlayScene> self, float delay) {
 void GamePlayScene::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.Ref(data, "quitButton", quitButton);
     ctx.Ref(data, "unitParent", unitParent);
+    ctx.Ref(data, "playerHUD", playerHUD);
+    ctx.Ref(data, "opponentHUD", opponentHUD);
+    ctx.Ref(data, "turnClock", turnClock);
+    ctx.Ref(data, "endMatchPanelManager", endMatchPanelManager);
+    ctx.Ref(data, "EndGamePanelParent", EndGamePanelParent);
     startDelay = ctx.Get(data, "startDelay", startDelay);
 }
 
@@ -50,7 +62,12 @@ void GamePlayScene::Start() {
     }
     match = std::make_unique<GamePlayManager>(*units);
     match->OnSetupFailed.Subscribe(Life(), [this](const std::string& reason) { SetupFailed(reason); });
+    match->OnDecksBuilt.Subscribe(Life(), [this] { BindScreen(); });
+    match->OnMatchEnded.Subscribe(Life(),
+                                  [this](const GameplaySystem::Data::EndMatchData& data) { ShowEndPanel(data); });
+    match->OnPerfectShot.Subscribe(Life(), [this](Logic::Unit& unit) { ShowPerfectShot(unit); });
     if (quitButton) quitButton->onClick.Subscribe(Life(), [this] { ExitGame(); });
+    PopupManager::Instance();
     if (!match->Setup()) {
         match.reset();
         return;
@@ -66,6 +83,36 @@ void GamePlayScene::Update() {
     // Developer aid: Space ends the match as the local player's win.
     if (GlobalData::Instance().BuildConfig.IsDebug && match->IsPlaying() && engine::Input::GetKeyDown(SDLK_SPACE))
         match->EndMatch({false, ::Team::Player, ::Team::Opponent});
+}
+
+void GamePlayScene::BindScreen() {
+    // The local player's HUD is on the side their units stand on.
+    const bool left = Preferences::Side() == ::Side::Left;
+    PlayerInGameHUD* local = left ? playerHUD.Get() : opponentHUD.Get();
+    PlayerInGameHUD* other = left ? opponentHUD.Get() : playerHUD.Get();
+    if (local) local->Setup(*match->PlayerData, match->TurnManager);
+    if (other) other->Setup(*match->OpponentData, match->TurnManager);
+    if (turnClock) turnClock->Setup(*match);
+}
+
+void GamePlayScene::ShowEndPanel(const GameplaySystem::Data::EndMatchData& data) {
+    if (!match || !match->CurrentGameMode->MatchLocalConfig.ShowDefaultEndPanel || !endMatchPanelManager) return;
+    const auto& user = UserManager::Instance().UserData;
+    const std::uint32_t id = user ? user->ID : 0;
+    // Any other id than the user's own reads as a defeat.
+    endMatchPanelManager->Setup(data.Winner == match->PlayerData->Team ? id : id + 1, 0, std::nullopt);
+}
+
+void GamePlayScene::ShowPerfectShot(Logic::Unit& unit) {
+    if (Logic::LogicSimulation::DryRun()) return;
+    auto* pair = match ? match->GetUnitData(unit.EntityID) : nullptr;
+    auto* popup = PopupManager::Instance().MakeHealPopup();
+    if (!pair || !popup) return;
+    popup->SetText(Localization::LocalizationManager::Instance().GetText("perfect-text"))
+        .SetPosition(pair->Position())
+        .SetScale(2.0f)
+        .SetDestroyTime(1);
+    popup->ShowPerfectShot();
 }
 
 InputManager::PointerFrame GamePlayScene::ReadPointer() {

@@ -15,6 +15,9 @@
 namespace engine {
 class Button;
 }
+class EndMatchPanelManager;
+class PlayerInGameHUD;
+class TurnClock;
 
 class GamePlayScene : public engine::Named<"GamePlayScene"> {
 public:
@@ -27,6 +30,12 @@ public:
     engine::Handle<engine::Button> quitButton;
     /// Where the scene halves of units are placed.
     engine::Handle<engine::Object> unitParent;
+    /// The HUD on the left and on the right of the screen; the local player's is on their side.
+    engine::Handle<PlayerInGameHUD> playerHUD, opponentHUD;
+    engine::Handle<TurnClock> turnClock;
+    /// The default end panel, and where the online modes put their own.
+    engine::Handle<EndMatchPanelManager> endMatchPanelManager;
+    engine::Handle<engine::Object> EndGamePanelParent;
     /// Seconds between the set-up and the start, so the first frame of the board is drawn.
     float startDelay = 0.2f;
 
@@ -50,4 +59,7 @@ private:
     InputManager::PointerFrame ReadPointer();
 
     void SetupFailed(const std::string& reason);
+    void BindScreen();
+    void ShowEndPanel(const GameplaySystem::Data::EndMatchData& data);
+    void ShowPerfectShot(Logic::Unit& unit);
 };
