@@ -6,6 +6,7 @@
 #include "battle/match/GamePlayScene.h"
 #include "battle/match/LocalModes.h"
 #include "battle/match/PlayerInGameHUD.h"
+#include "battle/match/PopupManager.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/scene/Runtime.h"
@@ -234,6 +235,7 @@ TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses
     EXPECT_TRUE(h->Tap("HUDCanvas/LeftHUD/Ultimate"));
     EXPECT_TRUE(side.UltimateState());
     Speak(Localization::Language::EN);
+    h->Step();
     Shot("match-hud-en.png");
 }
 
@@ -311,6 +313,51 @@ TEST_F(MatchScene, TheDeveloperKeysWorkOnlyInADebugBuild) {
             h->Key(SDLK_b);
             h->Step();
             EXPECT_EQ(panel.Shown(), EndMatchPanelManager::State::Winner);
+        }
+    }
+}
+
+TEST_F(MatchScene, APopupRisesRestsShrinksAndGoesWithinItsLife) {
+    ActiveDeck({Cell(1, 1, armies[0], 1)});
+    OpenMatch(MatchModeContainer::Instance().trainMatchMode);
+    for (bool perfect : {false, true}) {
+        PopupSystem::PopupObject* popup = PopupManager::Instance().MakeDamagePopup();
+        ASSERT_NE(popup, nullptr);
+        const engine::Handle<engine::Object> life = popup->GetObject().GetHandle();
+        EXPECT_EQ(popup->text->GetColor(), ColorManager::Instance().damageColor);
+        popup->SetText("-30").SetPosition({0, 0}).SetDestroyTime(1);
+        perfect ? popup->ShowPerfectShot() : popup->Show();
+        const float lift = perfect ? 0.25f : 1.0f;
+        EXPECT_FLOAT_EQ(life->transform.LocalPosition().y, lift);
+        h->StepSeconds(0.35f); // risen
+        EXPECT_NEAR(life->transform.LocalPosition().y, lift + 1, 1e-3);
+        EXPECT_FLOAT_EQ(life->transform.LocalScale().x, 1);
+        h->StepSeconds(0.5f); // shrinking since two thirds of its life
+        ASSERT_TRUE(life);
+        EXPECT_LT(life->transform.LocalScale().x, 1);
+        EXPECT_GT(life->transform.LocalScale().x, 0);
+        h->StepSeconds(0.25f);
+        EXPECT_FALSE(life) << "gone after its life";
+    }
+}
+
+TEST_F(MatchScene, TheFieldAndItsPanelsFitEveryScreenShape) {
+    ActiveDeck({Cell(1, 1, armies[0], 1)});
+    for (glm::ivec2 window : {glm::ivec2{1280, 720}, glm::ivec2{1600, 720}, glm::ivec2{1024, 768}}) {
+        h.reset();
+        IconSystem::IconManager::ResetForTests();
+        ColorManager::ResetForTests();
+        LoadScreenManager::ResetForTests();
+        h = std::make_unique<engine::Harness>(window);
+        ASSERT_TRUE(h->Ready());
+        ASSERT_TRUE(app::Boot());
+        h->Step(2);
+        for (auto language : {Localization::Language::FA, Localization::Language::EN}) {
+            Speak(language);
+            OpenMatch(MatchModeContainer::Instance().trainMatchMode);
+            const std::string name = "match-field-" + std::to_string(window.x) + "x" + std::to_string(window.y) +
+                                     (language == Localization::Language::FA ? "-fa.png" : "-en.png");
+            Shot(name);
         }
     }
 }
