@@ -8,6 +8,7 @@
 #include "battle/match/EndMatchPanelManager.h"
 #include "battle/match/GamePlayScene.h"
 #include "battle/match/LocalModes.h"
+#include "battle/match/PlayerInGameHUD.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/rendering/Camera.h"
 #include "engine/scene/Runtime.h"
@@ -178,6 +179,16 @@ TEST_F(MatchPlay, ATrainingMatchIsPlayedToItsEndPanelByDragsOnEitherBoardSide) {
         Shooter& mine = HalfOf(Team::Player);
         Shooter& theirs = HalfOf(Team::Opponent);
         EXPECT_EQ(mine.at.x < 7.5f, side == Side::Left) << "the player's units stand on the chosen side";
+        // So do the player's panel and spell drawer.
+        GamePlayScene& scene = *GamePlayScene::Instance();
+        EXPECT_EQ(scene.playerHUD->data == Match().PlayerData.get(), side == Side::Left);
+        EXPECT_EQ(scene.opponentHUD->data == Match().PlayerData.get(), side == Side::Right);
+        EXPECT_EQ(scene.SpellDrawerOf(Team::Player) == scene.playerSpellContainer.Get(), side == Side::Left);
+        EXPECT_EQ(scene.SpellDrawerOf(Team::Opponent) == scene.playerSpellContainer.Get(), side == Side::Right);
+        engine::Object* glow = engine::Runtime::Main().ActiveScene().Find(
+            side == Side::Left ? "Battlefield/Boards/LeftTurn" : "Battlefield/Boards/RightTurn");
+        ASSERT_NE(glow, nullptr);
+        EXPECT_TRUE(glow->ActiveSelf()) << "the board of the side on turn glows";
 
         // A tap on the board is no shot, and the other side's unit can't be pressed on the player's turn.
         h->TapAt(Screen(theirs.at));
@@ -196,6 +207,7 @@ TEST_F(MatchPlay, ATrainingMatchIsPlayedToItsEndPanelByDragsOnEitherBoardSide) {
         EXPECT_EQ(theirs.logic->Health(), 0);
         EXPECT_EQ(mine.logic->Health(), 50);
         EXPECT_EQ(Match().State, GamePlayManager::GameState::Ended);
+        EXPECT_FALSE(glow->ActiveSelf());
         h->StepSeconds(1);
         auto& panel = *GamePlayScene::Instance()->endMatchPanelManager;
         EXPECT_TRUE(panel.GetObject().ActiveInHierarchy());

@@ -48,6 +48,8 @@ void GamePlayScene::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.Ref(data, "playerHUD", playerHUD);
     ctx.Ref(data, "opponentHUD", opponentHUD);
     ctx.Ref(data, "turnClock", turnClock);
+    ctx.Ref(data, "playerSpellContainer", playerSpellContainer);
+    ctx.Ref(data, "opponentSpellContainer", opponentSpellContainer);
     ctx.Ref(data, "endMatchPanelManager", endMatchPanelManager);
     ctx.Ref(data, "EndGamePanelParent", EndGamePanelParent);
     startDelay = ctx.Get(data, "startDelay", startDelay);
@@ -93,6 +95,12 @@ void GamePlayScene::BindScreen() {
     if (local) local->Setup(*match->PlayerData, match->TurnManager);
     if (other) other->Setup(*match->OpponentData, match->TurnManager);
     if (turnClock) turnClock->Setup(*match);
+}
+
+engine::Object* GamePlayScene::SpellDrawerOf(::Team team) const {
+    const bool local = match && match->PlayerData && team == match->PlayerData->Team;
+    const bool left = (Preferences::Side() == ::Side::Left) == local;
+    return (left ? playerSpellContainer : opponentSpellContainer).Get();
 }
 
 void GamePlayScene::ShowEndPanel(const GameplaySystem::Data::EndMatchData& data) {

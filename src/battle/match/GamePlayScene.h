@@ -33,6 +33,9 @@ public:
     /// The HUD on the left and on the right of the screen; the local player's is on their side.
     engine::Handle<PlayerInGameHUD> playerHUD, opponentHUD;
     engine::Handle<TurnClock> turnClock;
+    /// The spell drawer on the left and on the right of the screen; a side's spell buttons go into the
+    /// drawer on the side its units stand on.
+    engine::Handle<engine::Object> playerSpellContainer, opponentSpellContainer;
     /// The default end panel, and where the online modes put their own.
     engine::Handle<EndMatchPanelManager> endMatchPanelManager;
     engine::Handle<engine::Object> EndGamePanelParent;
@@ -41,6 +44,8 @@ public:
 
     /// The running match; null before the set-up and after it failed.
     GamePlayManager* Match() const { return match.get(); }
+    /// The drawer that a team's spell buttons go into, or null.
+    engine::Object* SpellDrawerOf(::Team team) const;
     /// Ends the match and opens the main menu.
     void ExitGame();
 

@@ -20,8 +20,9 @@ void TurnClock::Setup(GamePlayManager& owner) {
     match = &owner;
     GetObject().SetActive(owner.TurnManager.HasTimer());
     owner.TurnManager.OnTurnShown.Subscribe(Life(), [this](const Logic::TurnData& turn) { Show(turn.Team); });
-    owner.OnStateChanged.Subscribe(Life(), [this](GamePlayManager::GameState) {
-        if (match && !match->IsPlaying()) Show(match->TurnManager.CurrentTeam);
+    // At the end no side is on turn any more.
+    owner.OnMatchEnded.Subscribe(Life(), [this](const GameplaySystem::Data::EndMatchData&) {
+        if (match) Show(match->TurnManager.CurrentTeam);
     });
     if (leftTurn) leftTurn->SetActive(false);
     if (rightTurn) rightTurn->SetActive(false);
