@@ -30,6 +30,13 @@
 #include "foundation/Notifications.h"
 #include "foundation/Panel.h"
 #include "foundation/Sound.h"
+#include "menu/feedback/Feedback.h"
+#include "menu/inbox/Inbox.h"
+#include "menu/leaderboard/Leaderboard.h"
+#include "menu/shop/OfferCard.h"
+#include "menu/shop/ShopPanel.h"
+#include "menu/upgrade/UpgradePanel.h"
+#include "menu/upgrade/UpgradeRows.h"
 
 namespace app {
 
@@ -82,6 +89,29 @@ void RegisterComponents() {
     ComponentRegistry::Register<EndMatchRewardVisual>();
     ComponentRegistry::Register<PopupSystem::PopupObject>();
     RegisterBattle();
+
+    // Menu: shop, upgrades, inbox, leaderboard, feedback
+    ComponentRegistry::Register<OfferCard>();
+    ComponentRegistry::Register<StaticShopUI>();
+    ComponentRegistry::Register<DynamicShopUI>();
+    ComponentRegistry::Register<ShopPanel>();
+    ComponentRegistry::Register<InboxPanel>();
+    ComponentRegistry::Register<InboxObject>();
+    ComponentRegistry::Register<MailContent>();
+    ComponentRegistry::Register<LeaderboardPanel>();
+    ComponentRegistry::Register<LeaderBoardUIObject>();
+    ComponentRegistry::Register<SeasonTimeController>();
+    ComponentRegistry::Register<FeedbackManager>();
+    ComponentRegistry::Register<CriticismPanel>();
+    ComponentRegistry::Register<UpgradePanel>();
+    ComponentRegistry::Register<UpgradeToggleButton>();
+    ComponentRegistry::Register<UnitSelectionsManager>();
+    ComponentRegistry::Register<SpellSelectionsManager>();
+    ComponentRegistry::Register<UnitSelection>();
+    ComponentRegistry::Register<SpellSelection>();
+    ComponentRegistry::Register<DescriptionManager>();
+    ComponentRegistry::Register<UnitDetail>();
+    ComponentRegistry::Register<SpellDetail>();
 }
 
 } // namespace app

@@ -1,0 +1,131 @@
+#include "menu/leaderboard/Leaderboard.h"
+
+#include "engine/assets/LoadContext.h"
+#include "engine/assets/ObjectFiles.h"
+#include "engine/scene/Object.h"
+#include "foundation/ColorManager.h"
+#include "foundation/Extensions.h"
+#include "foundation/TimeManager.h"
+#include "server/RestfulManager.h"
+
+#include <algorithm>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+using ServerConnection::Restful::RestfulManager;
+
+namespace {
+constexpr const char* kSeasonTimer = "dd':'hh':'mm':'ss";
+}
+
+// ---- the clock ----
+
+void SeasonTimeController::TimeRemaining(float seconds) {
+    timeRemaining = std::clamp(seconds, 0.0f, std::numeric_limits<float>::max());
+}
+
+void SeasonTimeController::Setup(float seasonTime) {
+    if (!ticking) TimeManager::Instance().OnSecondPassed.Subscribe(Life(), [this] { OnSecondPassed(); });
+    ticking = true;
+    if (remainedTimeText) remainedTimeText->SetText(Extensions::ToTimer(seasonTime, kSeasonTimer));
+    engine::log::Info("Season remaining Time:{}", seasonTime);
+    TimeRemaining(seasonTime);
+}
+
+void SeasonTimeController::OnSecondPassed() {
+    TimeRemaining(timeRemaining - 1);
+    if (remainedTimeText) remainedTimeText->SetText(Extensions::ToTimer(timeRemaining, kSeasonTimer));
+}
+
+void SeasonTimeController::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.Ref(data, "clockImage", clockImage);
+    ctx.Ref(data, "clockHand", clockHand);
+    ctx.Ref(data, "remainedTimeText", remainedTimeText);
+}
+
+// ---- a row ----
+
+void LeaderBoardUIObject::Setup(const ServerConnection::LeaderBoardObject& entry) {
+    if (Flag) Flag->SetText(std::to_string(entry.Flag));
+    if (Username) Username->SetText(entry.Name);
+    if (Rank) Rank->SetText(std::to_string(entry.Rank));
+    const auto& colors = ColorManager::Instance();
+    if (Bg) Bg->SetTint(entry.IsPlayer ? colors.leaderboardPlayerColor : colors.leaderboardDefaultColor);
+    const engine::Color* medal = entry.Rank == 1   ? &colors.goldColor
+                                 : entry.Rank == 2 ? &colors.silverColor
+                                 : entry.Rank == 3 ? &colors.bronzeColor
+                                                   : nullptr;
+    if (medal)
+        for (auto* text : {Flag.Get(), Username.Get(), Rank.Get()})
+            if (text) text->SetColor(*medal);
+}
+
+void LeaderBoardUIObject::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.Ref(data, "Flag", Flag);
+    ctx.Ref(data, "Username", Username);
+    ctx.Ref(data, "Rank", Rank);
+    ctx.Ref(data, "Bg", Bg);
+}
+
+// ---- the panel ----
+
+void LeaderboardPanel::OnOpen() {
+    if (!building) StartTask(Opening());
+}
+
+engine::Task<> LeaderboardPanel::Opening() {
+    building = true;
+    for (auto* list : {LeaderboardTotalParent.Get(), LeaderboardCloseParent.Get()})
+        if (list)
+            for (auto it = list->Children().rbegin(); it != list->Children().rend(); ++it)
+                engine::Object::Destroy(it->get());
+    co_await Setup(!firstTime);
+    building = false;
+    if (IsOpen()) GetObject().SetActive(true);
+}
+
+void LeaderboardPanel::OnClose() { GetObject().SetActive(false); }
+
+engine::Task<> LeaderboardPanel::Setup(bool reload) {
+    engine::log::Info("Loading leaderboard");
+    if (reload) {
+        engine::log::Info("reloading leaderboard");
+        firstTime = true;
+        auto done = std::make_shared<bool>(false);
+        auto self = GetHandle<LeaderboardPanel>();
+        RestfulManager::Instance().GetSeasonalLeaderboard(
+            [self, done](RestfulManager::ResponseData<ServerConnection::LeaderBoard> reply) {
+                *done = true;
+                if (!self) return;
+                engine::log::Info("Recieved leaderboard");
+                if (self->seasonTimeController) self->seasonTimeController->Setup(reply.Data.RemainingTime);
+                self->totalLeaderboard = reply.Data.Total.value_or(std::vector<ServerConnection::LeaderBoardObject>{});
+                self->closeLeaderboard = reply.Data.Close.value_or(std::vector<ServerConnection::LeaderBoardObject>{});
+            },
+            [done](RestfulManager::ErrorCode) { *done = true; }, true);
+        co_await engine::WaitUntil([done] { return *done; });
+    }
+    engine::log::Info("total:{}", totalLeaderboard.size());
+    engine::log::Info("close:{}", closeLeaderboard.size());
+    if (exitButton) {
+        exitButton->onClick.Clear();
+        exitButton->onClick.Subscribe(Life(), [this] { Close(); });
+    }
+    auto build = [this](const std::vector<ServerConnection::LeaderBoardObject>& list, engine::Object* parent) {
+        if (!parent || leaderBoardObject.Empty()) return;
+        for (const auto& entry : list)
+            if (engine::Object* made = engine::ObjectFiles::Instantiate(leaderBoardObject.path, parent))
+                if (auto* row = made->GetComponent<LeaderBoardUIObject>()) row->Setup(entry);
+    };
+    build(totalLeaderboard, LeaderboardTotalParent.Get());
+    build(closeLeaderboard, LeaderboardCloseParent.Get());
+}
+
+void LeaderboardPanel::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    PanelSystem::Panel::Load(data, ctx);
+    ctx.Ref(data, "LeaderboardTotalParent", LeaderboardTotalParent);
+    ctx.Ref(data, "LeaderboardCloseParent", LeaderboardCloseParent);
+    leaderBoardObject = ctx.Get(data, "leaderBoardObject", leaderBoardObject);
+    ctx.Ref(data, "exitButton", exitButton);
+    ctx.Ref(data, "seasonTimeController", seasonTimeController);
+}

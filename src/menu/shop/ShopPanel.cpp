@@ -1,0 +1,141 @@
+#include "menu/shop/ShopPanel.h"
+
+#include "engine/assets/LoadContext.h"
+#include "engine/assets/ObjectFiles.h"
+#include "engine/scene/Object.h"
+#include "engine/tweens/Tweens.h"
+#include "menu/shop/Purchase.h"
+#include "menu/shop/ShopManager.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+void ShopPanel::Setup() {
+    GetObject().SetActive(true);
+    for (auto& ui : staticShopUIs)
+        if (ui) ui->Setup();
+
+    dynamicShopUIs.clear();
+    auto& shops = ShopManager::Instance();
+    shops.dynamicShops.clear();
+    if (shops.ShopPack && shops.ShopPack->DynamicShops && dynamicShopParent && !dynamicShopUIPrefab.Empty()) {
+        for (const auto& offer : *shops.ShopPack->DynamicShops) {
+            engine::Object* made = engine::ObjectFiles::Instantiate(dynamicShopUIPrefab.path, dynamicShopParent.Get());
+            auto* ui = made ? made->GetComponent<DynamicShopUI>() : nullptr;
+            if (!ui) continue;
+            if (offer.Shop) made->SetName(offer.Shop->Name); // found by name, as the fixed offers are
+            ui->Setup(offer);
+            dynamicShopUIs.push_back(ui->GetHandle<DynamicShopUI>());
+            auto* rect = made->GetComponent<engine::RectTransform>();
+            shops.dynamicShops.push_back(
+                {static_cast<std::int32_t>(offer.Shop ? offer.Shop->ID : 0), rect ? rect->anchoredPosition.x : 0});
+        }
+    }
+    // A layout places the widgets in its next pass; the links read their places once it has.
+    auto bind = [this](engine::Handle<engine::Button>& tab, ShopSectionType type) {
+        if (tab) tab->onClick.Subscribe(Life(), [this, type] { Open(type); });
+    };
+    bind(dynamicButton, ShopSectionType::DynamicShop);
+    bind(chestButton, ShopSectionType::Chest);
+    bind(starButton, ShopSectionType::Medal2Coin);
+    if (closeButton) closeButton->onClick.Subscribe(Life(), [this] { Close(); });
+    if (scrollRect) scrollRect->onValueChanged.Subscribe(Life(), [this](glm::vec2) { OnScrollRectValueChanged(); });
+    _rectTransforms = {{ShopSectionType::DynamicShop, dynamicRectTransform},
+                       {ShopSectionType::Chest, chestRectTransform},
+                       {ShopSectionType::Medal2Coin, medal2CoinRectTransform}};
+    GetObject().SetActive(false);
+}
+
+void ShopPanel::OnOpen() {
+    if (parent) parent->anchoredPosition.x = 0;
+    GetObject().SetActive(true);
+    // Where the layout has put each timed offer by now.
+    auto& links = ShopManager::Instance().dynamicShops;
+    for (std::size_t i = 0; i < links.size() && i < dynamicShopUIs.size(); ++i)
+        if (dynamicShopUIs[i])
+            if (auto* rect = dynamicShopUIs[i]->GetObject().GetComponent<engine::RectTransform>())
+                links[i].position = rect->anchoredPosition.x;
+}
+
+void ShopPanel::OnClose() { GetObject().SetActive(false); }
+
+void ShopPanel::Open(ShopSectionType type) {
+    PanelSystem::Panel::Open();
+    MoveToSection(type, 0);
+    TurnSectionOn(type);
+}
+
+void ShopPanel::MoveStrip(float x, float delay) {
+    if (!parent) return;
+    if (scrollRect) scrollRect->StopMovement();
+    engine::Tweens::AnchorPosX(*parent, x, 0.5f).SetDelay(delay);
+}
+
+void ShopPanel::MoveToSection(ShopSectionType type, float delay) {
+    for (auto& [kind, rect] : _rectTransforms)
+        if (kind == type && rect) {
+            openningRectTransform = rect;
+            MoveStrip(-rect->anchoredPosition.x, delay);
+        }
+}
+
+void ShopPanel::TurnSectionOn(ShopSectionType type) {
+    auto light = [](engine::Handle<engine::Button>& tab, bool on) {
+        if (!tab) return;
+        if (auto* image = tab->GetObject().GetComponent<engine::Image>()) {
+            auto c = image->Tint();
+            c.a = on ? 1.0f : 0.0f;
+            image->SetTint(c);
+        }
+    };
+    light(chestButton, type == ShopSectionType::Chest);
+    light(starButton, type == ShopSectionType::Medal2Coin);
+    light(dynamicButton, type == ShopSectionType::DynamicShop);
+}
+
+ShopPanel::ShopSectionType ShopPanel::SectionInView(float contentX) const {
+    const float limit = std::fabs(contentX) + lookAhead;
+    ShopSectionType current = ShopSectionType::DynamicShop;
+    for (const auto& [kind, rect] : _rectTransforms) {
+        if (!rect) continue;
+        if (rect->anchoredPosition.x > limit) break;
+        current = kind;
+    }
+    return current;
+}
+
+void ShopPanel::OnScrollRectValueChanged() {
+    if (parent) TurnSectionOn(SectionInView(parent->anchoredPosition.x));
+}
+
+void ShopPanel::DynamicOpen(std::uint32_t offerID) {
+    for (const auto& link : ShopManager::Instance().dynamicShops) {
+        if (static_cast<std::uint32_t>(link.key) != offerID) continue;
+        PanelSystem::Panel::Open();
+        OnOpen(); // refresh the links' places if it was open already
+        for (const auto& fresh : ShopManager::Instance().dynamicShops)
+            if (fresh.key == link.key) {
+                MoveStrip(-fresh.position, 0);
+                break;
+            }
+        return;
+    }
+    ShopPurchase::Toast("No Dynamic Shop With provided ID {0}", {std::to_string(offerID)});
+}
+
+void ShopPanel::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    PanelSystem::Panel::Load(data, ctx);
+    ctx.Ref(data, "parent", parent);
+    ctx.RefList(data, "staticShopUIs", staticShopUIs);
+    ctx.Ref(data, "chestRectTransform", chestRectTransform);
+    ctx.Ref(data, "medal2CoinRectTransform", medal2CoinRectTransform);
+    ctx.Ref(data, "dynamicRectTransform", dynamicRectTransform);
+    ctx.Ref(data, "dynamicShopParent", dynamicShopParent);
+    dynamicShopUIPrefab = ctx.Get(data, "dynamicShopUIPrefab", dynamicShopUIPrefab);
+    ctx.Ref(data, "dynamicButton", dynamicButton);
+    ctx.Ref(data, "chestButton", chestButton);
+    ctx.Ref(data, "starButton", starButton);
+    ctx.Ref(data, "closeButton", closeButton);
+    ctx.Ref(data, "scrollRect", scrollRect);
+    lookAhead = ctx.Get(data, "lookAhead", lookAhead);
+}
