@@ -287,6 +287,11 @@ TEST_F(MatchScene, TheEndPanelShowsVictoryDefeatOrADrawWithItsRewardsInBothLangu
             EXPECT_EQ(panel.flagVisual->text->GetText(), shown);
         }
     }
+    // A touch on the border takes the panel off the open list but leaves it on screen, exit working.
+    EXPECT_TRUE(GamePlayScene::Instance()->endMatchPanelManager->IsOpen());
+    h->TapAt({12, 708});
+    EXPECT_FALSE(GamePlayScene::Instance()->endMatchPanelManager->IsOpen());
+    EXPECT_TRUE(GamePlayScene::Instance()->endMatchPanelManager->GetObject().ActiveInHierarchy());
     // Its exit goes back to the camp.
     EXPECT_TRUE(h->Tap("EndCanvas/EndPanel/Card/Exit"));
     h->StepSeconds(0.2f);
@@ -359,5 +364,24 @@ TEST_F(MatchScene, TheFieldAndItsPanelsFitEveryScreenShape) {
                                      (language == Localization::Language::FA ? "-fa.png" : "-en.png");
             Shot(name);
         }
+    }
+}
+
+TEST_F(MatchScene, EachModeShowsItsExitButtonAndAPlayerWithoutFlagsShowsNoRating) {
+    static GameplaySystem::Modes::TutorialMatchMode tutorial; // modes live for the whole program
+    struct Case {
+        MatchMode* mode;
+        bool exit;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{&tutorial, false}}) {
+        OpenMatch(c.mode); // none chosen: the container's default, an empty board
+        ASSERT_NE(GamePlayScene::Instance()->Match(), nullptr);
+        EXPECT_TRUE(Match().IsPlaying());
+        EXPECT_TRUE(Match().AllData.empty());
+        EXPECT_EQ(Match().TurnManager.CurrentTeam, Team::Player);
+        EXPECT_EQ(h->Find("HUDCanvas/Quit")->ActiveSelf(), c.exit);
+        // Flag 0 on both sides in these modes: the rating is hidden.
+        EXPECT_FALSE(h->Find("HUDCanvas/LeftHUD/Rating")->ActiveSelf());
+        EXPECT_FALSE(h->Find("HUDCanvas/RightHUD/Rating")->ActiveSelf());
     }
 }
