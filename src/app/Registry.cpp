@@ -6,6 +6,7 @@
 #include "battle/match/PlayerInGameHUD.h"
 #include "battle/match/PopupManager.h"
 #include "battle/match/TurnClock.h"
+#include "deck/TacticsManager.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/particles/ParticleSystem.h"
@@ -112,6 +113,24 @@ void RegisterComponents() {
     ComponentRegistry::Register<DescriptionManager>();
     ComponentRegistry::Register<UnitDetail>();
     ComponentRegistry::Register<SpellDetail>();
+
+    // Deck building
+    ComponentRegistry::Register<TacticsSystem::TacticsManager>();
+    ComponentRegistry::Register<TacticsSystem::ActiveDeckManager>();
+    ComponentRegistry::Register<TacticsSystem::InDeckUnitsManager>();
+    ComponentRegistry::Register<TacticsSystem::StoredUnitsManager>();
+    ComponentRegistry::Register<TacticsSystem::InDeckSpellsManager>();
+    ComponentRegistry::Register<TacticsSystem::StoredSpellsManager>();
+    ComponentRegistry::Register<TacticsSystem::InDeckUnit>();
+    ComponentRegistry::Register<TacticsSystem::StoredUnit>();
+    ComponentRegistry::Register<TacticsSystem::InDeckSpell>();
+    ComponentRegistry::Register<TacticsSystem::StoredSpell>();
+    ComponentRegistry::Register<TacticsSystem::ShowSpellButtonBehaviour>();
+    ComponentRegistry::Register<TacticsSystem::TacticsInputManager>();
+    ComponentRegistry::Register<TacticsSystem::CloneObject>();
+    ComponentRegistry::Register<TacticsSystem::SpellCloneObject>();
+    ComponentRegistry::Register<DeckToggleButton>();
+    ComponentRegistry::Register<ChangeDeckButton>();
 }
 
 } // namespace app

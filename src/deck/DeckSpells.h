@@ -1,0 +1,146 @@
+#pragma once
+// The spell half of the deck panel: the row of spell slots (InDeckSpell), the owned spells not in the deck
+// (StoredSpell) in a drawer that slides out (ShowSpellButtonBehaviour), and their two managers.
+//
+// Spells fill the row from its first slot in list order, each taking its balance's room; the total may
+// not pass SpellMaxCapacity. Like the grid, the row is rebuilt whole after every edit and falls back to
+// the last good list; a stored list that is itself too large loses the spell at fault, so the fallback
+// ends.
+#include "deck/TacticsData.h"
+#include "engine/text/Text.h"
+#include "engine/tweens/Tween.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/EventSystem.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/RectTransform.h"
+#include "foundation/Localization.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TacticsSystem {
+
+class InDeckSpellsManager;
+class TacticsManager;
+
+class SpellDataContainer : public engine::Component, public engine::DragHandler {
+public:
+    engine::Handle<engine::Image> bg;
+    engine::Handle<engine::Image> icon;
+    engine::Handle<engine::Text> levelText;
+    std::optional<SpellData> data;
+    bool isDraggable = false;
+    bool isSelected = false;
+    /// The one selected spell container, apart from the unit one.
+    static inline engine::Handle<SpellDataContainer> SelectedContainer;
+
+    void OnDrag(const engine::PointerEvent& e) override;
+    virtual void Setup();
+    virtual bool Repaint(const SpellData* value);
+    virtual void Selected() { isSelected = true; }
+    virtual void DeSelected() { isSelected = false; }
+
+    void RefreshHudProperties();
+    void ChangeHudProperties(const SpellData* value);
+    void EmptyHudProperties();
+    void GetSelected();
+    void GetDeSelected();
+    void ChangingSelection(bool value);
+
+    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+protected:
+    InDeckSpellsManager* inDeckManager = nullptr;
+    TacticsManager* tacticsManager = nullptr;
+};
+
+/// One slot of the deck's spell row.
+class InDeckSpell : public engine::Named<"TacticsSystem.InDeckSpell", SpellDataContainer>,
+                    public engine::BeginDragHandler {
+public:
+    bool Repaint(const SpellData* value) override;
+    bool RepaintNull() { return Repaint(nullptr); }
+    void OnBeginDrag(const engine::PointerEvent& e) override;
+};
+
+/// One owned spell in the drawer; shown exactly when it is not in the working spell deck.
+class StoredSpell : public engine::Named<"TacticsSystem.StoredSpell", SpellDataContainer>,
+                    public engine::BeginDragHandler,
+                    public engine::EndDragHandler {
+public:
+    engine::Handle<engine::Text> SpellName;
+    std::unique_ptr<Localization::LocalizationObject> nameLocalizationObject;
+    bool _isScrolling = false;
+
+    bool IsDraggable() const { return isDraggable; }
+    void SetDraggable(bool value);
+    bool Repaint(const SpellData* value, bool draggable);
+    using SpellDataContainer::Repaint;
+
+    void OnBeginDrag(const engine::PointerEvent& e) override;
+    void OnEndDrag(const engine::PointerEvent& e) override;
+    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+};
+
+class InDeckSpellsManager : public engine::Named<"TacticsSystem.InDeckSpellsManager"> {
+public:
+    static inline engine::Handle<InDeckSpellsManager> Instance;
+    std::vector<engine::Handle<InDeckSpell>> Spells;
+    TacticDeckSpellData Deck;
+    TacticDeckSpellData prevDeck;
+
+    void Setup();
+    void RefreshDeck();
+    void MakeEmptySpells();
+    void MakeEmpty();
+    bool Repaint(bool isFromBase);
+
+    void Awake() override;
+
+private:
+    bool Fallback(bool isFromBase, std::size_t failed);
+    TacticsManager* tacticsManager = nullptr;
+};
+
+class StoredSpellsManager : public engine::Named<"TacticsSystem.StoredSpellsManager"> {
+public:
+    static inline engine::Handle<StoredSpellsManager> Instance;
+    std::vector<engine::Handle<StoredSpell>> StoredSpell;
+
+    void Setup();
+    void MakeEmpty();
+    void Repaint(const TacticDeckSpellData& deck);
+    TacticsSystem::StoredSpell* FindEntry(const std::string& uuid) const;
+
+    void Awake() override;
+
+private:
+    TacticsSystem::StoredSpell* MakeEntry(const UserArmy& owned);
+    TacticsManager* tacticsManager = nullptr;
+};
+
+/// The drawer of owned spells: its button slides it between where it was placed and `openPos` in 1 s.
+class ShowSpellButtonBehaviour : public engine::Named<"TacticsSystem.ShowSpellButtonBehaviour"> {
+public:
+    engine::Handle<engine::Button> spellsButton;
+    engine::Handle<engine::RectTransform> openPos;
+    engine::Handle<engine::Object> HoverImage;
+    engine::Handle<engine::Object> HoverText;
+    bool isOpen = false;
+    float duration = 1;
+
+    void ChangeStatus();
+    void ForceIsOpen(bool value);
+
+    void Start() override;
+    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+private:
+    glm::vec2 defaultPos{0, 0};
+    glm::vec2 goToPos{0, 0};
+    std::optional<engine::Tween> currentSequence;
+    bool started = false;
+};
+
+} // namespace TacticsSystem

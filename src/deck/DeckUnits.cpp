@@ -1,0 +1,593 @@
+#include "deck/DeckUnits.h"
+
+#include "deck/TacticsManager.h"
+#include "engine/assets/ObjectFiles.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/rigs/Animator.h"
+#include "engine/rigs/Rig.h"
+#include "engine/widgets/Canvas.h"
+#include "foundation/ColorManager.h"
+#include "foundation/GameDebug.h"
+#include "foundation/Icons.h"
+#include "foundation/Notifications.h"
+#include "foundation/Preferences.h"
+#include "server/ArmyBalance.h"
+#include "server/UserManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace TacticsSystem {
+
+namespace {
+
+/// The template of a rig icon for balance entries that name a rig but no icon template of their own.
+constexpr const char* kRigIconTemplate = "templates/deck/unit-rig-icon.json";
+
+void DestroyChildren(engine::Object* parent) {
+    if (!parent) return;
+    for (const auto& child : parent->Children())
+        engine::Object::Destroy(child.get());
+}
+
+bool MostlyVertical(const engine::PointerEvent& e) { return std::abs(e.delta.x) < std::abs(e.delta.y); }
+
+} // namespace
+
+// ---- DataContainer ----
+
+void DataContainer::Setup() {
+    inDeckManager = InDeckUnitsManager::Instance.Get();
+    tacticsManager = TacticsManager::Instance.Get();
+    if (bg) defaultBGColor = bg->GetColor();
+}
+
+bool DataContainer::Repaint(const Data* value) {
+    if (value && data && value->army.UUID == data->army.UUID) return true;
+    if (value)
+        data.emplace(*value);
+    else
+        data.reset();
+    if (isSelected) DeSelected();
+    ChangeHudProperties(value);
+    return true;
+}
+
+void DataContainer::RefreshHudProperties() {
+    if (isSelected) DeSelected();
+    ChangeHudProperties(data ? &*data : nullptr);
+}
+
+void DataContainer::ChangeHudProperties(const Data* value) {
+    if (!value) return EmptyHudProperties();
+    auto* balance = UnitBalanceManager::Instance().GetBalance(ArmyId(value->army));
+    DestroyChildren(spineIconParent.Get());
+    engine::Object* animated = nullptr;
+    if (balance && spineIconParent) {
+        if (!balance->spineIcon.empty()) {
+            animated = engine::ObjectFiles::Instantiate(balance->spineIcon, spineIconParent.Get());
+        } else if (!balance->spineAsset.empty()) {
+            animated = engine::ObjectFiles::Instantiate(kRigIconTemplate, spineIconParent.Get());
+            if (animated)
+                if (auto* rig = animated->GetComponentInChildren<engine::Rig>(true)) {
+                    rig->SetRig(balance->spineAsset);
+                    if (auto* animator = rig->GetObject().GetComponent<engine::Animator>())
+                        animator->SetController(balance->spineAsset);
+                }
+        }
+    }
+    if (animated) {
+        spineIconParent->SetActive(true);
+        if (icon) icon->GetObject().SetActive(false);
+    } else {
+        if (spineIconParent) spineIconParent->SetActive(false);
+        if (icon) {
+            icon->SetSprite(balance && !balance->icon.empty() ? engine::Sprites::Find(balance->icon) : nullptr);
+            icon->GetObject().SetActive(true);
+        }
+    }
+    if (levelText) {
+        levelText->SetText("LVL " + std::to_string(value->army.Level));
+        levelText->SetEnabled(true);
+    }
+}
+
+void DataContainer::EmptyHudProperties() {
+    if (icon) {
+        icon->SetSprite(nullptr);
+        icon->GetObject().SetActive(false);
+    }
+    if (spineIconParent) {
+        DestroyChildren(spineIconParent.Get());
+        spineIconParent->SetActive(false);
+    }
+    if (levelText) levelText->SetEnabled(false);
+}
+
+void DataContainer::GetSelected() {
+    if (!data) return;
+    if (SelectedContainer && SelectedContainer.Get() != this) {
+        GetDeSelected();
+        return;
+    }
+    GameDebug::Log("Selecting Container here ", GameDebug::Custom);
+    SelectedContainer = GetHandle<DataContainer>();
+    if (!isSelected) Selected();
+}
+
+void DataContainer::GetDeSelected() {
+    GameDebug::Log("Dropping the Selected Container here", GameDebug::Custom);
+    if (SelectedContainer.Get() == this) SelectedContainer.Reset();
+    if (isSelected) DeSelected();
+}
+
+void DataContainer::ChangingSelection(bool value) {
+    if (value == isSelected) return;
+    if (value)
+        Selected();
+    else
+        DeSelected();
+}
+
+void DataContainer::Selected() {
+    isSelected = true;
+    if (bg) bg->SetColor(ColorManager::Instance().tacticsSelectedDataContainerColor);
+}
+
+void DataContainer::DeSelected() {
+    if (bg) bg->SetColor(defaultBGColor);
+    isSelected = false;
+}
+
+void DataContainer::OnDrag(const engine::PointerEvent& e) {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    if (!manager) return;
+    if (isSelected) {
+        const glm::vec2 pointer = engine::Canvas::ScreenToWorld(e.position);
+        const glm::vec2 here = GetTransform().Position();
+        if (std::abs(pointer.x - here.x) > manager->DragThreshold ||
+            std::abs(pointer.y - here.y) > manager->DragThreshold) {
+            GetDeSelected();
+            manager->MakeClone(*this);
+        }
+    } else if (MostlyVertical(e) && manager->UnitScrollView) {
+        manager->UnitScrollView->OnDrag(e);
+    }
+}
+
+void DataContainer::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
+    ctx.Ref(json, "bg", bg);
+    ctx.Ref(json, "icon", icon);
+    ctx.Ref(json, "spineIconParent", spineIconParent);
+    ctx.Ref(json, "levelText", levelText);
+}
+
+// ---- InDeckUnit ----
+
+void InDeckUnit::ChangeOccupacy(const TacticsSystem::Occupacy* value) {
+    isOccupied = value ? *value : TacticsSystem::Occupacy{};
+}
+
+bool InDeckUnit::IsCoveredByOther() const {
+    return isOccupied.isOccupied && isOccupied.root && isOccupied.root.Get() != this;
+}
+
+bool InDeckUnit::Repaint(const Data* value) {
+    if (!value) return RepaintNull();
+    if (IsCoveredByOther()) return false;
+    if (!RepaintNull()) return false;
+    InDeckUnitsManager* grid = InDeckUnitsManager::Instance.Get();
+    if (!grid) return false;
+    const auto self = GetHandle<InDeckUnit>();
+    for (const Coord offset : value->coords) {
+        if (offset == Coord{0, 0}) continue;
+        const Coord target{coord.x + offset.x, coord.y + offset.y};
+        if (!grid->CheckForValidCoord(target)) {
+            GameDebug::Log(Format("new coord is out of bounds {0} {1} {2} {3}", offset.x, coord.x, offset.y, coord.y),
+                           GameDebug::Custom);
+            return false;
+        }
+        InDeckUnit* cell = grid->GetInDeckUnitFromCoord(target);
+        if (!cell) {
+            GameDebug::Log("This should NOT happend", GameDebug::Custom);
+            return false;
+        }
+        const auto& covering = cell->Occupacy();
+        if (covering.isOccupied && covering.root && covering.root.Get() != this) {
+            GameDebug::Log("There is interference", GameDebug::Custom);
+            return false;
+        }
+        if (!covering.isOccupied || !covering.root) cell->SetOccupacy({true, self});
+    }
+    isOccupied = {true, self};
+    DataContainer::Repaint(value);
+    FitView(*value);
+    return true;
+}
+
+bool InDeckUnit::RepaintNull() {
+    if (IsCoveredByOther()) return isOccupied.root->RepaintNull();
+    std::optional<Data> kept = std::move(data);
+    data.reset();
+    isOccupied = {};
+    if (unitView) unitView->GetObject().SetActive(false);
+    InDeckUnitsManager* grid = InDeckUnitsManager::Instance.Get();
+    if (kept && ArmyId(kept->army) != 0 && grid) {
+        for (const Coord offset : kept->coords) {
+            if (offset == Coord{0, 0}) continue;
+            const Coord target{coord.x + offset.x, coord.y + offset.y};
+            if (!grid->CheckForValidCoord(target)) {
+                GameDebug::Log("new coord is out of bounds", GameDebug::Custom);
+                return false;
+            }
+            InDeckUnit* cell = grid->GetInDeckUnitFromCoord(target);
+            if (!cell || !cell->Occupacy().isOccupied) {
+                GameDebug::Log("This should NOT happend", GameDebug::Custom);
+                return false;
+            }
+            if (cell->Occupacy().root.Get() != this) {
+                GameDebug::Log("There is interference", GameDebug::Custom);
+                return false;
+            }
+            cell->ChangeOccupacy(nullptr);
+        }
+    }
+    if (isSelected) DeSelected();
+    ChangeHudProperties(nullptr);
+    return true;
+}
+
+void InDeckUnit::FitView(const Data& value) {
+    InDeckUnitsManager* grid = InDeckUnitsManager::Instance.Get();
+    if (!unitView || !grid) return;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (const Coord offset : value.coords) {
+        minX = std::min(minX, offset.x);
+        maxX = std::max(maxX, offset.x);
+        minY = std::min(minY, offset.y);
+        maxY = std::max(maxY, offset.y);
+    }
+    // The view spans the footprint's box; its centre is the mean of the two far corners' cells.
+    const glm::vec2 low = grid->CellPosition({coord.x + minX, coord.y + minY});
+    const glm::vec2 high = grid->CellPosition({coord.x + maxX, coord.y + maxY});
+    const glm::vec2 cell = grid->cellPitch;
+    unitView->anchorMin = unitView->anchorMax = {0, 0};
+    unitView->anchoredPosition = (low + high) * 0.5f;
+    unitView->sizeDelta = glm::abs(high - low) + cell;
+    unitView->GetObject().SetActive(true);
+}
+
+void InDeckUnit::AddHighlight() {
+    if (HighlightedUnit.Get() == this) return;
+    if (bg2) bg2->GetObject().SetActive(true);
+    if (auto* previous = HighlightedUnit.Get(); previous && previous->bg2 && !previous->isSelected)
+        previous->bg2->GetObject().SetActive(false);
+    HighlightedUnit = GetHandle<InDeckUnit>();
+}
+
+void InDeckUnit::RemoveHighlight() {
+    if (bg2 && !isSelected) bg2->GetObject().SetActive(false);
+}
+
+void InDeckUnit::Selected() {
+    DataContainer::Selected();
+    if (bg2) bg2->GetObject().SetActive(true);
+}
+
+void InDeckUnit::DeSelected() {
+    DataContainer::DeSelected();
+    if (bg2) bg2->GetObject().SetActive(false);
+}
+
+void InDeckUnit::OnDrag(const engine::PointerEvent& e) {
+    // A unit can be picked up by any cell of its footprint.
+    if (IsCoveredByOther()) return isOccupied.root->OnDrag(e);
+    DataContainer::OnDrag(e);
+}
+
+void InDeckUnit::OnBeginDrag(const engine::PointerEvent&) { TacticsInputManager::DragObjectBeginDrag = true; }
+
+void InDeckUnit::OnDestroy() {
+    // The view and the highlight stand in the grid's layers, outside this cell.
+    if (unitView) engine::Object::Destroy(&unitView->GetObject());
+    if (bg2) engine::Object::Destroy(&bg2->GetObject());
+}
+
+void InDeckUnit::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
+    DataContainer::Load(json, ctx);
+    ctx.Ref(json, "bg2", bg2);
+    ctx.Ref(json, "unitView", unitView);
+}
+
+// ---- StoredUnit ----
+
+void StoredUnit::SetDraggable(bool value) {
+    if (bg) {
+        engine::Color c = bg->GetColor();
+        c.a = value ? 1.0f : 0.0f;
+        bg->SetColor(c);
+    }
+    GetObject().SetActive(value);
+    isDraggable = value;
+}
+
+bool StoredUnit::Repaint(const Data* value) {
+    if (value) {
+        if (auto* balance = UnitBalanceManager::Instance().GetBalance(ArmyId(value->army))) {
+            std::string key = balance->GetName();
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (UnitName) {
+                nameLocalizationObject = std::make_unique<Localization::LocalizationObject>(UnitName.Get(), key);
+                UnitName->SetText(Localization::LocalizationManager::Instance().GetText(key));
+            }
+        }
+        if (UltimateLevelText) UltimateLevelText->SetText("SP LVL " + std::to_string(value->army.UltraPowerLevel));
+        auto badge = Badge;
+        IconSystem::IconManager::Instance().GetLevelIcon(static_cast<int>(value->army.Level),
+                                                         [badge](const engine::Sprite* sprite) {
+                                                             if (badge && sprite) badge->SetSprite(sprite);
+                                                         });
+    }
+    return DataContainer::Repaint(value);
+}
+
+bool StoredUnit::Repaint(const Data* value, bool draggable) {
+    SetDraggable(draggable);
+    return Repaint(value);
+}
+
+void StoredUnit::OnBeginDrag(const engine::PointerEvent& e) {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    if (MostlyVertical(e) && manager && manager->UnitScrollView) {
+        manager->UnitScrollView->OnBeginDrag(e);
+        _isScrolling = true;
+        TacticsInputManager::Scrolling = true;
+    } else {
+        TacticsInputManager::DragObjectBeginDrag = true;
+    }
+}
+
+void StoredUnit::OnEndDrag(const engine::PointerEvent& e) {
+    if (!_isScrolling) return;
+    _isScrolling = false;
+    if (TacticsManager* manager = TacticsManager::Instance.Get(); manager && manager->UnitScrollView)
+        manager->UnitScrollView->OnEndDrag(e);
+}
+
+void StoredUnit::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
+    DataContainer::Load(json, ctx);
+    ctx.Ref(json, "VisualUnitParent", VisualUnitParent);
+    ctx.Ref(json, "UnitName", UnitName);
+    ctx.Ref(json, "Badge", Badge);
+    ctx.Ref(json, "UltimateLevelText", UltimateLevelText);
+}
+
+// ---- InDeckUnitsManager ----
+
+void InDeckUnitsManager::Awake() { Instance = GetHandle<InDeckUnitsManager>(); }
+
+void InDeckUnitsManager::Setup() {
+    Instance = GetHandle<InDeckUnitsManager>();
+    tacticsManager = TacticsManager::Instance.Get();
+    row = tacticsManager ? tacticsManager->Rows : 0;
+    col = tacticsManager ? tacticsManager->Cols : 0;
+    Units.clear();
+    RefreshDeck();
+    MakeEmptyUnits();
+}
+
+void InDeckUnitsManager::RefreshDeck() {
+    prevDeck =
+        tacticsManager && tacticsManager->ActiveDeck ? TacticDeckData(*tacticsManager->ActiveDeck) : TacticDeckData();
+    Deck = prevDeck;
+}
+
+glm::vec2 InDeckUnitsManager::CellPosition(Coord c) const {
+    // Column 0 is the board's outer column: the left one for the left board, the right one otherwise.
+    const bool mirrored = Preferences::Side() == ::Side::Right;
+    const int column = mirrored ? row - 1 - c.x : c.x;
+    return {(static_cast<float>(column) + 0.5f) * cellPitch.x, (static_cast<float>(c.y) + 0.5f) * cellPitch.y};
+}
+
+void InDeckUnitsManager::MakeEmptyUnits() {
+    AllInDeckUnits.assign(static_cast<std::size_t>(std::max(row, 0)),
+                          std::vector<engine::Handle<InDeckUnit>>(static_cast<std::size_t>(std::max(col, 0))));
+    if (!tacticsManager || !tacticsManager->InDeckUnitsParent) return;
+    for (int y = 0; y < col; ++y)
+        for (int x = 0; x < row; ++x) {
+            engine::Object* made = engine::ObjectFiles::Instantiate(tacticsManager->InDeckUnitPrefab,
+                                                                    tacticsManager->InDeckUnitsParent.Get());
+            auto* cell = made ? made->GetComponent<InDeckUnit>() : nullptr;
+            if (!cell) {
+                engine::log::Error("{}: the cell template has no InDeckUnit", tacticsManager->InDeckUnitPrefab);
+                continue;
+            }
+            made->SetName("Cell " + std::to_string(x) + "," + std::to_string(y));
+            if (auto* rect = made->GetComponent<engine::RectTransform>()) {
+                rect->anchorMin = rect->anchorMax = {0, 0};
+                rect->anchoredPosition = CellPosition({x, y});
+            }
+            // The unit's view and the highlight draw above all cells, so a footprint is never covered.
+            auto lift = [&](engine::Object* part, engine::RectTransform* layer) {
+                if (!part || !layer) return;
+                part->SetParent(&layer->GetObject());
+                if (auto* rect = part->GetComponent<engine::RectTransform>()) {
+                    rect->anchorMin = rect->anchorMax = {0, 0};
+                    rect->anchoredPosition = CellPosition({x, y});
+                }
+            };
+            lift(cell->unitView ? &cell->unitView->GetObject() : nullptr, unitsLayer.Get());
+            lift(cell->bg2 ? &cell->bg2->GetObject() : nullptr, highlightLayer.Get());
+            cell->Setup();
+            cell->ChangeOccupacy(nullptr);
+            cell->Repaint(nullptr);
+            if (cell->bg2) cell->bg2->GetObject().SetActive(false);
+            cell->coord = {x, y};
+            AllInDeckUnits[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = cell->GetHandle<InDeckUnit>();
+        }
+}
+
+InDeckUnit* InDeckUnitsManager::GetInDeckUnitFromCoord(Coord c) const {
+    if (!CheckForValidCoord(c) || static_cast<std::size_t>(c.x) >= AllInDeckUnits.size()) return nullptr;
+    return AllInDeckUnits[static_cast<std::size_t>(c.x)][static_cast<std::size_t>(c.y)].Get();
+}
+
+bool InDeckUnitsManager::Repaint(bool isFromBase) {
+    ClearUnits();
+    if (tacticsManager) tacticsManager->DeckUnitUsedCapacity = 0;
+    return PlaceNewUnits(isFromBase);
+}
+
+void InDeckUnitsManager::ClearUnits() {
+    Units.clear();
+    for (auto& column : AllInDeckUnits)
+        for (auto& handle : column)
+            if (InDeckUnit* cell = handle.Get()) cell->RepaintNull();
+    // A failed placement may have marked cells that no root owns any more: free them whatever happened.
+    for (auto& column : AllInDeckUnits)
+        for (auto& handle : column)
+            if (InDeckUnit* cell = handle.Get()) {
+                cell->ChangeOccupacy(nullptr);
+                if (cell->data) cell->Repaint(nullptr);
+            }
+}
+
+bool InDeckUnitsManager::PlaceNewUnits(bool isFromBase) {
+    TacticsManager* manager = tacticsManager ? tacticsManager : TacticsManager::Instance.Get();
+    if (!manager) return false;
+    std::vector<bool> placed(Deck.data.size(), false);
+    std::set<std::string> uuids;
+    for (int y = 0; y < col; ++y)
+        for (int x = 0; x < row; ++x) {
+            const auto it = std::find_if(Deck.data.begin(), Deck.data.end(), [&](const UnitCoords& e) {
+                return e.X == static_cast<std::uint32_t>(x) && e.Y == static_cast<std::uint32_t>(y);
+            });
+            if (it == Deck.data.end()) continue;
+            const auto index = static_cast<std::size_t>(it - Deck.data.begin());
+            const UserArmy* owned = FindOwned(it->UUID);
+            if (!owned) {
+                GameDebug::Log("The deck names an army the account does not own: " + it->UUID, GameDebug::Custom);
+                continue; // dropped below, so the save never sends it
+            }
+            InDeckUnit* cell = GetInDeckUnitFromCoord({x, y});
+            const Data shown(*owned);
+            const bool twice = !uuids.insert(it->UUID).second;
+            const bool ok = !twice && cell && cell->Repaint(&shown);
+            manager->DeckUnitUsedCapacity += 1;
+            if (manager->DeckUnitUsedCapacity > manager->UnitSlots) {
+                if (auto* toast = ToastNotificationManager::Instance().MakeToast())
+                    toast
+                        ->SetText(Localization::LocalizationManager::Instance().GetText(
+                            "You need exactly 7 units in your deck!"))
+                        .Show();
+                GameDebug::Log("You cant have this much units ", GameDebug::Custom);
+                return Fallback(isFromBase, index);
+            }
+            if (!ok) return Fallback(isFromBase, index);
+            Units.push_back(cell->GetHandle<InDeckUnit>());
+            placed[index] = true;
+        }
+    // Placements the scan never reached (off the grid, a second one at a cell) or that name no owned army
+    // leave the deck, so each of those units shows in the owned list again.
+    TacticDeckData kept;
+    for (std::size_t i = 0; i < Deck.data.size(); ++i)
+        if (placed[i]) kept.data.push_back(Deck.data[i]);
+    Deck = std::move(kept);
+    if (auto* stored = StoredUnitsManager::Instance.Get()) stored->Repaint(Deck);
+    prevDeck = Deck;
+    manager->DeckChanged = true;
+    manager->ShowCounts();
+    GameDebug::Log("Repainted the deck", GameDebug::Custom);
+    return true;
+}
+
+bool InDeckUnitsManager::Fallback(bool isFromBase, std::size_t failed) {
+    GameDebug::Log("cannot repaint the deck", GameDebug::Custom);
+    if (isFromBase) {
+        // The last good list breaks a rule itself (a stored deck can): drop the placement at fault and
+        // place the rest. Each pass drops one, so this ends.
+        GameDebug::LogError("ITS A LOOP", GameDebug::Custom);
+        if (failed < Deck.data.size()) Deck.data.erase(Deck.data.begin() + static_cast<std::ptrdiff_t>(failed));
+    } else {
+        Deck = prevDeck;
+    }
+    ClearUnits();
+    if (tacticsManager) tacticsManager->DeckUnitUsedCapacity = 0;
+    PlaceNewUnits(true);
+    return false;
+}
+
+void InDeckUnitsManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
+    cellPitch = ctx.Get(json, "cellPitch", cellPitch);
+    ctx.Ref(json, "unitsLayer", unitsLayer);
+    ctx.Ref(json, "highlightLayer", highlightLayer);
+}
+
+// ---- StoredUnitsManager ----
+
+void StoredUnitsManager::Awake() { Instance = GetHandle<StoredUnitsManager>(); }
+
+StoredUnit* StoredUnitsManager::MakeEntry(const UserArmy& owned) {
+    if (!tacticsManager || !tacticsManager->StoredUnitsParent) return nullptr;
+    engine::Object* made =
+        engine::ObjectFiles::Instantiate(tacticsManager->StoredUnitPrefab, tacticsManager->StoredUnitsParent.Get());
+    auto* entry = made ? made->GetComponent<StoredUnit>() : nullptr;
+    if (!entry) {
+        engine::log::Error("{}: the entry template has no StoredUnit", tacticsManager->StoredUnitPrefab);
+        return nullptr;
+    }
+    made->SetName("Owned " + owned.UUID);
+    StoredUnits.push_back(entry->GetHandle<StoredUnit>());
+    const Data shown(owned);
+    entry->Setup();
+    entry->spineIconParent = entry->VisualUnitParent;
+    entry->SetDraggable(false);
+    entry->Repaint(&shown);
+    return entry;
+}
+
+void StoredUnitsManager::Setup() {
+    Instance = GetHandle<StoredUnitsManager>();
+    tacticsManager = TacticsManager::Instance.Get();
+    StoredUnits.clear();
+    auto& user = UserManager::Instance().UserData;
+    if (user && user->Armies)
+        for (const UserArmy& owned : *user->Armies)
+            if (!IsSpell(owned)) MakeEntry(owned);
+    MakeEmpty();
+}
+
+StoredUnit* StoredUnitsManager::FindEntry(const std::string& uuid) const {
+    for (const auto& handle : StoredUnits)
+        if (StoredUnit* entry = handle.Get(); entry && entry->data && entry->data->army.UUID == uuid) return entry;
+    return nullptr;
+}
+
+void StoredUnitsManager::MakeEmpty() {
+    auto& user = UserManager::Instance().UserData;
+    if (user && user->Armies)
+        for (const UserArmy& owned : *user->Armies)
+            if (!IsSpell(owned) && !FindEntry(owned.UUID)) MakeEntry(owned);
+    for (const auto& handle : StoredUnits)
+        if (StoredUnit* entry = handle.Get()) entry->SetDraggable(false);
+}
+
+void StoredUnitsManager::Repaint(const TacticDeckData& deck) {
+    MakeEmpty();
+    for (const auto& handle : StoredUnits) {
+        StoredUnit* entry = handle.Get();
+        if (!entry || !entry->data || IsSpell(entry->data->army)) continue;
+        const std::string& uuid = entry->data->army.UUID;
+        const bool inDeck =
+            std::any_of(deck.data.begin(), deck.data.end(), [&](const UnitCoords& c) { return c.UUID == uuid; });
+        entry->SetDraggable(!inDeck);
+        // The owned record may have changed (an upgrade): show the account's copy.
+        const UserArmy* owned = FindOwned(uuid);
+        const Data shown(owned ? *owned : entry->data->army);
+        entry->Repaint(&shown);
+    }
+}
+
+} // namespace TacticsSystem

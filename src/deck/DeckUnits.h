@@ -1,0 +1,190 @@
+#pragma once
+// The unit half of the deck panel: the grid of cells (InDeckUnit) that shows the working deck, the list of
+// owned units beside it (StoredUnit), and the two managers that rebuild them.
+//
+// Every edit changes InDeckUnitsManager::Deck, then Repaint clears the grid and places each placement in
+// scan order (y, then x). A rebuild that breaks a rule (a footprint off the grid or over another unit,
+// more than UnitSlots units, an army placed twice) puts back prevDeck, the last list placed without
+// error. When prevDeck itself breaks a rule (a stored deck can), the placement at fault is dropped and
+// the rest placed, so the fallback always ends and the player can mend the deck. Placements that name no
+// owned army, or are never reached by the scan, are dropped too: a unit is never hidden from both the
+// list and the grid.
+//
+// Cell (x, y) stands where it stands on the player's own board in battle: x from the outer edge toward
+// the middle (mirrored when the player plays the right board), y upward.
+#include "deck/TacticsData.h"
+#include "engine/rendering/Color.h"
+#include "engine/text/Text.h"
+#include "engine/widgets/EventSystem.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/RectTransform.h"
+#include "foundation/Localization.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TacticsSystem {
+
+class InDeckUnit;
+class InDeckUnitsManager;
+class TacticsManager;
+
+/// Which unit covers a cell. The root is a handle: a destroyed cell counts as none.
+struct Occupacy {
+    bool isOccupied = false;
+    engine::Handle<InDeckUnit> root;
+    Occupacy() = default;
+    Occupacy(bool occupied, engine::Handle<InDeckUnit> rootCell) : isOccupied(occupied), root(std::move(rootCell)) {}
+};
+
+/// A place that shows one unit: a grid cell or an owned-unit entry.
+class DataContainer : public engine::Component, public engine::DragHandler {
+public:
+    engine::Handle<engine::Image> bg;
+    engine::Handle<engine::Image> icon;
+    engine::Handle<engine::Object> spineIconParent;
+    engine::Handle<engine::Text> levelText;
+    std::optional<Data> data;
+    bool isDraggable = false;
+    bool isSelected = false;
+    engine::Color defaultBGColor = engine::Color::White();
+    /// The one selected unit container, or none.
+    static inline engine::Handle<DataContainer> SelectedContainer;
+
+    void OnDrag(const engine::PointerEvent& e) override;
+    virtual void Setup();
+    /// Shows `value` (null: nothing). Always true.
+    virtual bool Repaint(const Data* value);
+    virtual void Selected();
+    virtual void DeSelected();
+
+    void RefreshHudProperties();
+    void ChangeHudProperties(const Data* value);
+    void EmptyHudProperties();
+    void GetSelected();
+    void GetDeSelected();
+    void ChangingSelection(bool value);
+    /// The army's owned-record id, 0 when nothing is shown.
+    std::uint32_t ShownId() const { return data ? data->army.ID : 0; }
+
+    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+protected:
+    InDeckUnitsManager* inDeckManager = nullptr;
+    TacticsManager* tacticsManager = nullptr;
+};
+
+/// One cell of the grid.
+class InDeckUnit : public engine::Named<"TacticsSystem.InDeckUnit", DataContainer>, public engine::BeginDragHandler {
+public:
+    Coord coord;
+    /// The highlight (and selection) image.
+    engine::Handle<engine::Image> bg2;
+    /// What shows the unit rooted here: a plate spanning its footprint with the icon and level on it. The
+    /// grid draws it above every cell.
+    engine::Handle<engine::RectTransform> unitView;
+    /// The cell whose highlight was shown last.
+    static inline engine::Handle<InDeckUnit> HighlightedUnit;
+
+    const TacticsSystem::Occupacy& Occupacy() const { return isOccupied; }
+    void SetOccupacy(const TacticsSystem::Occupacy& value) { isOccupied = value; }
+    void ChangeOccupacy(const TacticsSystem::Occupacy* value);
+    /// Covered by a unit rooted at another cell.
+    bool IsCoveredByOther() const;
+
+    bool Repaint(const Data* value) override;
+    bool RepaintNull();
+    void AddHighlight();
+    void RemoveHighlight();
+    void Selected() override;
+    void DeSelected() override;
+
+    void OnDrag(const engine::PointerEvent& e) override;
+    void OnBeginDrag(const engine::PointerEvent& e) override;
+    void OnDestroy() override;
+    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+private:
+    /// Sizes the unit view to the footprint's box, in cells of the grid's pitch.
+    void FitView(const Data& value);
+    TacticsSystem::Occupacy isOccupied;
+};
+
+/// One owned unit in the list beside the grid; shown exactly when the unit is not in the working deck.
+class StoredUnit : public engine::Named<"TacticsSystem.StoredUnit", DataContainer>,
+                   public engine::BeginDragHandler,
+                   public engine::EndDragHandler {
+public:
+    engine::Handle<engine::Object> VisualUnitParent;
+    engine::Handle<engine::Text> UnitName;
+    engine::Handle<engine::Image> Badge;
+    engine::Handle<engine::Text> UltimateLevelText;
+    std::unique_ptr<Localization::LocalizationObject> nameLocalizationObject;
+    bool _isScrolling = false;
+
+    bool IsDraggable() const { return isDraggable; }
+    void SetDraggable(bool value);
+
+    bool Repaint(const Data* value) override;
+    bool Repaint(const Data* value, bool draggable);
+
+    void OnBeginDrag(const engine::PointerEvent& e) override;
+    void OnEndDrag(const engine::PointerEvent& e) override;
+    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+};
+
+class InDeckUnitsManager : public engine::Named<"TacticsSystem.InDeckUnitsManager"> {
+public:
+    static inline engine::Handle<InDeckUnitsManager> Instance;
+
+    /// The cells at which a unit is rooted, in scan order.
+    std::vector<engine::Handle<InDeckUnit>> Units;
+    TacticDeckData Deck;
+    TacticDeckData prevDeck;
+    /// [x][y]
+    std::vector<std::vector<engine::Handle<InDeckUnit>>> AllInDeckUnits;
+    int row = 0, col = 0;
+
+    /// Reference pixels from one cell's centre to the next, and the layers drawn above the cells.
+    glm::vec2 cellPitch{88, 88};
+    engine::Handle<engine::RectTransform> unitsLayer;
+    engine::Handle<engine::RectTransform> highlightLayer;
+
+    void Setup();
+    void RefreshDeck();
+    void MakeEmptyUnits();
+    bool Repaint(bool isFromBase);
+    void ClearUnits();
+    bool PlaceNewUnits(bool isFromBase);
+    bool CheckForValidCoord(Coord c) const { return c.x >= 0 && c.x < row && c.y >= 0 && c.y < col; }
+    InDeckUnit* GetInDeckUnitFromCoord(Coord c) const;
+    /// Where cell (x, y) stands in the grid's rectangle, from its lower-left corner.
+    glm::vec2 CellPosition(Coord c) const;
+
+    void Awake() override;
+    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+private:
+    bool Fallback(bool isFromBase, std::size_t failed);
+    TacticsManager* tacticsManager = nullptr;
+};
+
+class StoredUnitsManager : public engine::Named<"TacticsSystem.StoredUnitsManager"> {
+public:
+    static inline engine::Handle<StoredUnitsManager> Instance;
+    std::vector<engine::Handle<StoredUnit>> StoredUnits;
+
+    void Setup();
+    void MakeEmpty();
+    void Repaint(const TacticDeckData& deck);
+    StoredUnit* FindEntry(const std::string& uuid) const;
+
+    void Awake() override;
+
+private:
+    StoredUnit* MakeEntry(const UserArmy& owned);
+    TacticsManager* tacticsManager = nullptr;
+};
+
+} // namespace TacticsSystem

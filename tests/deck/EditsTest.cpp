@@ -1,0 +1,288 @@
+// Editing the deck by real gestures: the moves of units and spells as tables of taps and drags, footprints
+// at the grid's edges and against each other, and a long run of seeded random gestures after each of
+// which the grid, the row and the owned lists still agree.
+#include "deck/DeckFixture.h"
+#include "engine/core/Random.h"
+#include "foundation/Utility.h"
+
+#include <optional>
+
+namespace {
+
+using namespace deckfixture;
+using Cells = std::map<std::uint32_t, std::optional<std::pair<int, int>>>; // army id -> root cell or none
+
+// The new account's first deck (the shipped content): army ids at their root cells.
+const Cells kFirstDeck = {{1, std::pair{5, 5}}, {3, std::pair{2, 3}}, {8, std::pair{0, 1}}, {7, std::pair{0, 3}},
+                          {6, std::pair{0, 5}}, {5, std::nullopt},    {4, std::nullopt},    {12, std::nullopt},
+                          {15, std::nullopt},   {10, std::nullopt}};
+
+struct Edits : DeckFixture {
+    std::vector<std::string> events; // "units a b" or "out a"
+
+    void SetUp() override {
+        DeckFixture::SetUp();
+        OpenPanel();
+        panel->SwapedUnits.Subscribe([this](auto*, auto*, std::uint32_t a, std::uint32_t b) {
+            events.push_back("units " + std::to_string(a) + " " + std::to_string(b));
+        });
+        panel->SwapedOut.Subscribe([this](auto*, std::uint32_t a) { events.push_back("out " + std::to_string(a)); });
+    }
+    /// The deck as the account stores it, shown afresh.
+    void Reload() {
+        panel->TacticSetup();
+        TacticsSystem::DataContainer::SelectedContainer.Reset();
+        TacticsSystem::SpellDataContainer::SelectedContainer.Reset();
+        events.clear();
+        h->Step(2);
+    }
+    /// Screen point of an item: "cell x y", "owned <army id>", "slot <n>" or "nowhere".
+    glm::vec2 Point(const std::string& item) {
+        std::istringstream in(item);
+        std::string kind;
+        in >> kind;
+        if (kind == "cell") {
+            int x = 0, y = 0;
+            in >> x >> y;
+            return At(Cell(x, y));
+        }
+        if (kind == "owned") {
+            std::uint32_t id = 0;
+            in >> id;
+            return At(Entry(OwnedOf(id).UUID));
+        }
+        if (kind == "slot") {
+            int n = 0;
+            in >> n;
+            return At("Spell slot " + std::to_string(n));
+        }
+        return {-1, -1};
+    }
+    void Gesture(bool drag, const std::string& from, const std::string& to) {
+        const glm::vec2 a = Point(from), b = to == "nowhere" ? Nowhere(a) : Point(to);
+        if (drag) return Drag(a, b);
+        h->TapAt(a);
+        h->Step(2);
+        h->TapAt(b);
+        h->Step(2);
+    }
+    /// Army id -> root cell of every owned unit (none when it is not in the deck).
+    static Cells Shown() {
+        Cells out;
+        const auto placed = Placements();
+        for (const auto& army : Owned()) {
+            if (TacticsSystem::IsSpell(army) || TacticsSystem::ArmyId(army) == 2) continue; // two rocket trucks
+            auto it = placed.find(army.UUID);
+            out[TacticsSystem::ArmyId(army)] = it == placed.end() ? std::nullopt : std::optional(it->second);
+        }
+        return out;
+    }
+};
+
+TEST_F(Edits, UnitMovesByTapAndDrag) {
+    struct Move {
+        const char* what;
+        bool drag;
+        std::string from, to;
+        Cells changes;
+        std::string event; // "" for none
+    };
+    const std::vector<Move> moves = {
+        {"tap an owned unit, then a unit's cell: it takes that place",
+         false,
+         "owned 5",
+         "cell 5 5",
+         {{5, std::pair{5, 5}}, {1, std::nullopt}},
+         "units 5 1"},
+        {"drag an owned machine onto a unit's cell",
+         true,
+         "owned 4",
+         "cell 2 3",
+         {{4, std::pair{2, 3}}, {3, std::nullopt}},
+         "units 4 3"},
+        {"drag a unit to a free cell", true, "cell 2 3", "cell 4 2", {{3, std::pair{4, 2}}}, "units 3 0"},
+        {"drag a unit onto another: they change places",
+         true,
+         "cell 2 3",
+         "cell 5 5",
+         {{3, std::pair{5, 5}}, {1, std::pair{2, 3}}},
+         "units 3 1"},
+        {"tap a unit twice: it stays", false, "cell 2 3", "cell 2 3", {}, "units 3 3"},
+        {"drag a unit out over nothing: back to the list", true, "cell 2 3", "nowhere", {{3, std::nullopt}}, "out 3"},
+        {"drag an owned unit out over nothing: nothing moves", true, "owned 5", "nowhere", {}, "out 5"},
+        {"drop an owned unit on another owned one: refused", true, "owned 5", "owned 4", {}, ""},
+        {"drag a unit onto a shown owned unit: they change places",
+         true,
+         "cell 2 3",
+         "owned 5",
+         {{5, std::pair{2, 3}}, {3, std::nullopt}},
+         "units 3 5"},
+        {"an eighth unit is refused", true, "owned 5", "cell 4 4", {}, ""},
+        {"an owned machine takes a place where both its cells fit",
+         true,
+         "owned 12",
+         "cell 0 5",
+         {{12, std::pair{0, 5}}, {6, std::nullopt}},
+         "units 12 6"},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        Reload();
+        Cells expected = kFirstDeck;
+        for (const auto& [id, cell] : move.changes)
+            expected[id] = cell;
+        Gesture(move.drag, move.from, move.to);
+        EXPECT_EQ(Shown(), expected);
+        EXPECT_EQ(events, move.event.empty() ? std::vector<std::string>{} : std::vector{move.event});
+        EXPECT_FALSE(TacticsSystem::DataContainer::SelectedContainer) << "the selection ends with the move";
+        EXPECT_TRUE(Consistent());
+    }
+}
+
+TEST_F(Edits, FootprintsStayOnTheGridAndApart) {
+    struct Step {
+        const char* what;
+        std::string from, to;
+        Cells changes; // from the state before
+        bool moved;
+    };
+    const std::vector<Step> steps = {
+        {"a tank takes a unit's place and covers the cell beside it",
+         "owned 4",
+         "cell 5 5",
+         {{4, std::pair{5, 5}}, {1, std::nullopt}},
+         true},
+        {"picked up by its second cell, it can't stand with that cell off the grid", "cell 6 5", "cell 6 4", {}, false},
+        {"a unit dropped on the tank's second cell is refused", "cell 2 3", "cell 6 5", {}, false},
+        {"the four-cell tank takes the mortar's place",
+         "owned 15",
+         "cell 0 3",
+         {{15, std::pair{0, 3}}, {7, std::nullopt}},
+         true},
+        {"two machines of different sizes change places where both fit",
+         "cell 5 5",
+         "cell 0 3",
+         {{4, std::pair{0, 3}}, {15, std::pair{5, 5}}},
+         true},
+        {"and stay where they are when one would cover a third unit", "cell 5 5", "cell 0 1", {}, false},
+        {"the four-cell tank can't reach past the top row", "cell 5 5", "cell 4 6", {}, false},
+    };
+    Reload();
+    Cells state = kFirstDeck;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        events.clear();
+        for (const auto& [id, cell] : step.changes)
+            state[id] = cell;
+        Drag(Point(step.from), Point(step.to));
+        EXPECT_EQ(Shown(), state);
+        EXPECT_EQ(events.size(), step.moved ? 1u : 0u);
+        EXPECT_TRUE(Consistent());
+    }
+    // The tank's second cell holds no unit of its own, and is covered by the tank's root.
+    auto* second = Grid().GetInDeckUnitFromCoord({1, 3});
+    EXPECT_FALSE(second->data);
+    EXPECT_EQ(second->Occupacy().root.Get(), Grid().GetInDeckUnitFromCoord({0, 3}));
+}
+
+TEST_F(Edits, SpellMovesByTapAndDrag) {
+    panel->showSpellButton->ForceIsOpen(true);
+    h->StepSeconds(1.2f);
+    const std::string grenade = OwnedOf(16).UUID, nurse = OwnedOf(21).UUID, bomber = OwnedOf(18).UUID;
+    struct Move {
+        const char* what;
+        bool drag;
+        std::string from, to;
+        std::vector<std::string> row;
+    };
+    const std::vector<Move> moves = {
+        {"a spell too large for the room left is refused", true, "owned 18", "slot 2", {grenade, nurse}},
+        {"a deck spell dropped on an owned one: they change places, the new one last",
+         true,
+         "slot 0",
+         "owned 18",
+         {nurse, bomber}},
+        {"the same by two taps", false, "slot 0", "owned 18", {nurse, bomber}},
+        {"a deck spell dragged out over nothing goes back to the drawer", true, "slot 1", "nowhere", {grenade}},
+        {"moving a spell between slots keeps the row", true, "slot 0", "slot 2", {grenade, nurse}},
+        {"the atomic bomb needs the whole room", true, "owned 19", "slot 2", {grenade, nurse}},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        Reload();
+        Gesture(move.drag, move.from, move.to);
+        EXPECT_EQ(RowSpells(), move.row);
+        EXPECT_TRUE(Consistent());
+        EXPECT_TRUE(events.empty()) << "spell moves raise no unit event";
+    }
+    // Room freed, the atomic bomb fits alone.
+    Reload();
+    Drag(Point("slot 1"), Nowhere(Point("slot 1")));
+    Drag(Point("slot 0"), Nowhere(Point("slot 0")));
+    Drag(Point("owned 19"), Point("slot 0"));
+    EXPECT_EQ(RowSpells(), std::vector{OwnedOf(19).UUID});
+    EXPECT_EQ(panel->DeckSpellUsedCapacity, 3);
+}
+
+TEST_F(Edits, CarryingASpellOpensTheDrawer) {
+    ASSERT_FALSE(panel->showSpellButton->isOpen);
+    const glm::vec2 from = Point("slot 0");
+    h->PressAt(from);
+    for (int i = 1; i <= 6; ++i) {
+        h->MoveTo(from + glm::vec2{-12.0f * static_cast<float>(i), 0});
+        h->Step();
+    }
+    EXPECT_TRUE(panel->spellCloneObj->IsCloning());
+    EXPECT_TRUE(panel->showSpellButton->isOpen);
+    h->ReleaseAt(from + Lift()); // the copy back over its own slot
+    h->Step(2);
+    EXPECT_EQ(RowSpells().size(), 2u);
+    EXPECT_TRUE(Consistent());
+}
+
+TEST_F(Edits, AMostlyVerticalDragScrollsTheOwnedList) {
+    auto* list = panel->UnitScrollView.Get();
+    const float before = list->content->anchoredPosition.y;
+    const glm::vec2 from = Point("owned 5");
+    h->DragAt(from, from + glm::vec2{4, -120}, 10);
+    h->Step(2);
+    EXPECT_NE(list->content->anchoredPosition.y, before);
+    EXPECT_FALSE(TacticsSystem::DataContainer::SelectedContainer) << "a scroll selects nothing";
+    EXPECT_EQ(Shown(), kFirstDeck);
+}
+
+TEST_F(Edits, SeededRandomGesturesKeepEveryRule) {
+    panel->showSpellButton->ForceIsOpen(true);
+    h->StepSeconds(1.2f);
+    engine::Random::Seed(20261229);
+    std::vector<std::string> items;
+    for (int x = 0; x < 7; ++x)
+        for (int y = 0; y < 7; ++y)
+            items.push_back("cell " + std::to_string(x) + " " + std::to_string(y));
+    for (std::uint32_t id : {1, 3, 4, 5, 6, 7, 8, 10, 12, 15, 16, 18, 19, 21})
+        items.push_back("owned " + std::to_string(id));
+    for (int n = 0; n < 3; ++n)
+        items.push_back("slot " + std::to_string(n));
+    items.push_back("nowhere");
+    auto pick = [&] {
+        return items[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(items.size())))];
+    };
+    auto visible = [&](const std::string& item) {
+        if (item.rfind("owned ", 0) != 0) return true;
+        const auto* o = Find(Entry(OwnedOf(static_cast<std::uint32_t>(std::stoi(item.substr(6)))).UUID));
+        return o && o->ActiveInHierarchy();
+    };
+    int moves = 0;
+    for (int i = 0; i < 120; ++i) {
+        std::string from = pick(), to = pick();
+        if (!visible(from) || !visible(to)) continue;
+        const bool drag = engine::Random::Range(0, 3) != 0;
+        SCOPED_TRACE(std::to_string(i) + (drag ? ": drag " : ": tap ") + from + " -> " + to);
+        Gesture(drag, from, to);
+        ASSERT_TRUE(Consistent());
+        ++moves;
+    }
+    EXPECT_GT(moves, 60);
+}
+
+} // namespace

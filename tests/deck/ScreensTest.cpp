@@ -1,0 +1,45 @@
+// The panel as a player sees it, in both languages and in the middle of a drag, saved as pictures (into
+// $ZELKORA_SCREENSHOTS, else ./screens).
+#include "deck/DeckFixture.h"
+
+namespace {
+
+using namespace deckfixture;
+using Localization::Language;
+
+struct DeckScreens : DeckFixture {
+    void Shot(const std::string& name) {
+        const char* folder = std::getenv("ZELKORA_SCREENSHOTS");
+        const std::filesystem::path out = folder && *folder ? folder : "screens";
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(h->Screenshot((out / name).string())) << name;
+    }
+};
+
+TEST_F(DeckScreens, PanelInBothLanguagesAndMidDrag) {
+    OpenPanel();
+    for (auto language : {Language::EN, Language::FA}) {
+        Localization::LocalizationManager::Instance().SetLanguage(language);
+        h->Step(2);
+        Shot(std::string("deck-") + (language == Language::FA ? "fa" : "en") + ".png");
+    }
+    // Carry the tank from the list toward the grid and stop over a cell.
+    const auto& tank = OwnedOf(4);
+    const glm::vec2 from = At(Entry(tank.UUID)), to = At(Cell(3, 1));
+    h->PressAt(from);
+    for (int i = 1; i <= 10; ++i) {
+        h->MoveTo(from + (to - from) * (static_cast<float>(i) / 10));
+        h->Step();
+    }
+    ASSERT_TRUE(panel->cloneObj->IsCloning());
+    Shot("deck-drag-fa.png");
+    h->ReleaseAt(to);
+    h->Step(2);
+    EXPECT_FALSE(panel->cloneObj->IsCloning());
+
+    panel->showSpellButton->ForceIsOpen(true);
+    h->StepSeconds(1.2f);
+    Shot("deck-drawer-fa.png");
+}
+
+} // namespace
