@@ -45,7 +45,7 @@ struct DeckFixture : ::testing::Test {
     std::unique_ptr<engine::Harness> h;
     TacticsManager* panel = nullptr;
     engine::Object* badge = nullptr;
-    int toasts = 0;
+    glm::ivec2 window{1280, 720};
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
@@ -107,7 +107,7 @@ struct DeckFixture : ::testing::Test {
         LoadScreenManager::ResetForTests();
         TacticsSystem::ActiveDeckManager::isDone = true;
         engine::RigLibrary::Clear(); // its rigs hold the sprites of the renderer they were loaded for
-        h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, 7);
+        h = std::make_unique<engine::Harness>(window, 7);
         ASSERT_TRUE(h->Ready());
         ASSERT_TRUE(app::Boot());
         h->Step(2); // the splash brings the canvas that outlives scenes (toasts stand on it)

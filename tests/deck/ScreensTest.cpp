@@ -42,4 +42,14 @@ TEST_F(DeckScreens, PanelInBothLanguagesAndMidDrag) {
     Shot("deck-drawer-fa.png");
 }
 
+TEST_F(DeckScreens, PanelFitsWideAndSquareScreens) {
+    for (glm::ivec2 size : {glm::ivec2{1600, 720}, glm::ivec2{1024, 768}}) {
+        Stop();
+        window = size;
+        Start(false);
+        OpenPanel();
+        Shot("deck-" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".png");
+    }
+}
+
 } // namespace
