@@ -31,6 +31,7 @@
 #include "foundation/Notifications.h"
 #include "foundation/Panel.h"
 #include "foundation/Sound.h"
+#include "foundation/Tag.h"
 #include "menu/feedback/Feedback.h"
 #include "menu/inbox/Inbox.h"
 #include "menu/leaderboard/Leaderboard.h"
@@ -38,6 +39,7 @@
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
+#include "tutorial/runner/TutorObject.h"
 
 namespace app {
 
@@ -81,6 +83,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<LoadScreenManager>();
     ComponentRegistry::Register<LoadingCircleController>();
     ComponentRegistry::Register<ConnectionLock>();
+    ComponentRegistry::Register<Tag>();
 
     // Battle
     ComponentRegistry::Register<GamePlayScene>();
@@ -131,6 +134,9 @@ void RegisterComponents() {
     ComponentRegistry::Register<TacticsSystem::SpellCloneObject>();
     ComponentRegistry::Register<DeckToggleButton>();
     ComponentRegistry::Register<ChangeDeckButton>();
+    // Tutorial
+    ComponentRegistry::Register<TutorObject>();
+    ComponentRegistry::Register<TutorialFinger>();
 }
 
 } // namespace app

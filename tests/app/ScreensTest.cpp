@@ -13,6 +13,9 @@
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
 #include "foundation/Preferences.h"
+#include "foundation/Tag.h"
+#include "tutorial/runner/TutorObject.h"
+#include "tutorial/runner/TutorialManager.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -180,4 +183,35 @@ TEST_F(Screens, DialogueBoxAsksAndIsDismissedOnlyWhenAllowed) {
     h->StepSeconds(0.5f);
     EXPECT_FALSE(box->isShowing);
     EXPECT_EQ(ran, 0);
+}
+
+TEST_F(Screens, TheTutorSpeaksAndTheFingerPresses) {
+    auto& canvas = LoadScreenManager::Instance()->Canvas->GetObject();
+    for (auto language : {Language::FA, Language::EN}) {
+        Speak(language);
+        Tag::Clear();
+        auto* object = engine::ObjectFiles::Instantiate(TutorialManager::Instance().tutorObject.path, &canvas);
+        ASSERT_NE(object, nullptr);
+        auto* tutor = object->GetComponent<TutorObject>();
+        ASSERT_NE(tutor, nullptr);
+        auto& blob = *tutor->textBlobImage->GetObject().GetComponent<engine::RectTransform>();
+        tutor->SetKey("ok");
+        const float oneLine = blob.sizeDelta.y;
+        tutor->SetKey("give-us-feedback").SetZ(0).SetStyle(TutorObject::TutorStyles::Pointing);
+        EXPECT_GE(blob.sizeDelta.y, oneLine);
+        EXPECT_EQ(tutor->tutorImage->sprite, engine::Sprites::Find("tutor/tutor/pointing"));
+        Tag::AddTag("tutor", *object);
+
+        auto* finger = TutorialManager::Instance().MakeFinger(engine::Canvas::ScreenToWorld({900, 300}),
+                                                              engine::Canvas::ScreenToWorld({1000, 420}), 0.5f);
+        ASSERT_NE(finger, nullptr);
+        EXPECT_EQ(&Tag::GetObject("finger"), &finger->GetObject());
+        EXPECT_EQ(finger->fingerImage->sprite, engine::Sprites::Find("tutor/finger/down"));
+        h->StepSeconds(0.6f);
+        EXPECT_EQ(finger->fingerImage->sprite, engine::Sprites::Find("tutor/finger/up"));
+        Shot(std::string("tutor-") + Suffix(language) + ".png");
+        engine::Object::Destroy(object);
+        engine::Object::Destroy(&finger->GetObject());
+        h->Step();
+    }
 }
