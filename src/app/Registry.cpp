@@ -1,6 +1,9 @@
 #include "app/Registry.h"
 
 #include "app/BattleCatalog.h"
+#include "app/SignInPanels.h"
+#include "app/SplashScreenManager.h"
+#include "app/StartupHooks.h"
 #include "battle/match/EndMatchPanelManager.h"
 #include "battle/match/GamePlayScene.h"
 #include "battle/match/PlayerInGameHUD.h"
@@ -36,6 +39,7 @@
 #include "menu/inbox/Inbox.h"
 #include "menu/leaderboard/Leaderboard.h"
 #include "menu/shop/OfferCard.h"
+#include "menu/shop/ShopManager.h"
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
@@ -137,6 +141,11 @@ void RegisterComponents() {
     // Tutorial
     ComponentRegistry::Register<TutorObject>();
     ComponentRegistry::Register<TutorialFinger>();
+    // Start-up
+    ComponentRegistry::Register<SplashScreenManager>();
+    ComponentRegistry::Register<SplashSystem::SplashLoginPanel>();
+    ComponentRegistry::Register<SplashSystem::SplashUsernamePanel>();
+    StartupHooks::ShopData = {[] { return ShopManager::Instance().GetData(); }, {}};
 }
 
 } // namespace app

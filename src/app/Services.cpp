@@ -3,6 +3,8 @@
 #include "backend/Backend.h"
 #include "engine/core/Log.h"
 #include "engine/device/DataDirectory.h"
+#include "server/RestfulManager.h"
+#include "server/SocketConnectionManager.h"
 
 #include <memory>
 
@@ -10,6 +12,7 @@ namespace app {
 
 namespace {
 std::unique_ptr<backend::Backend> embedded;
+backend::Backend* active = nullptr; // the embedded backend in use: ours, or a test's
 std::string url;
 } // namespace
 
@@ -21,6 +24,7 @@ engine::device::DeepLinks& DeepLinks() {
 bool StartServer(const std::string& server) {
     if (!server.empty()) {
         url = server.back() == '/' ? server : server + "/";
+        UseServer(url, false);
         return true;
     }
     try {
@@ -32,13 +36,32 @@ bool StartServer(const std::string& server) {
         engine::log::Error("the embedded server can't start: {}", ex.what());
         return false;
     }
-    url = embedded->Url();
-    engine::log::Info("embedded server at {}", url);
+    engine::log::Info("embedded server at {}", embedded->Url());
+    UseEmbedded(embedded.get());
     return true;
+}
+
+void UseEmbedded(backend::Backend* server) {
+    active = server;
+    if (!server) return;
+    url = server->Url();
+    UseServer(url, true);
+}
+
+void UseServer(const std::string& address, bool isEmbedded) {
+    ServerConnection::Restful::RestfulManager::Instance().SetServer(address, isEmbedded ? "embedded" : "");
+    SocketConnectionManager::Instance().UseAddress(address);
+}
+
+void ExpectGoogleSignIn(std::uint32_t account, const std::string& deviceId) {
+    if (active) active->ExpectGoogleSignIn(account, deviceId);
 }
 
 const std::string& ServerUrl() { return url; }
 
-void StopServer() { embedded.reset(); }
+void StopServer() {
+    active = nullptr;
+    embedded.reset();
+}
 
 } // namespace app

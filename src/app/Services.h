@@ -2,7 +2,12 @@
 // Process-wide services that only the program's entry point starts, kept here so the sign-in can reach them.
 #include "engine/device/DeepLinks.h"
 
+#include <cstdint>
 #include <string>
+
+namespace backend {
+class Backend;
+}
 
 namespace app {
 
@@ -16,5 +21,13 @@ bool StartServer(const std::string& server);
 const std::string& ServerUrl();
 /// Stops the embedded backend, if one runs.
 void StopServer();
+/// Points both server clients at `url`. The credential is kept per server: the embedded backend is one
+/// server wherever its port lands, any other is known by its origin.
+void UseServer(const std::string& url, bool embedded);
+/// Makes `server` the embedded backend the game talks to (a test's own), or none.
+void UseEmbedded(backend::Backend* server);
+/// Lets the embedded backend's sign-in page link `deviceId` to `account` (0: a new account). Nothing for
+/// another server, whose own page decides.
+void ExpectGoogleSignIn(std::uint32_t account, const std::string& deviceId);
 
 } // namespace app

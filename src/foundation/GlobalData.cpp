@@ -1,7 +1,20 @@
 #include "foundation/GlobalData.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/device/Url.h"
 #include "foundation/Extensions.h"
+
+namespace MarketSystem {
+void Market::OpenMarketPanel() const {
+    engine::log::Info("OnOpenMarketPanel function entered");
+    if (!engine::device::OpenUrl(StorePage)) engine::log::Error("the store page could not be opened");
+}
+void Market::GiveReview() const {
+    engine::log::Info("Give review function entered");
+    if (!engine::device::OpenUrl(StorePage)) engine::log::Error("the store page could not be opened");
+}
+} // namespace MarketSystem
 
 void BuildConfig::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
     BuildName = ctx.Require<std::string>(json, "BuildName", "");

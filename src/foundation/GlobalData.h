@@ -14,6 +14,10 @@ struct Market {
     std::string StoreName;
     std::string StorePage;
     const std::string& MarketName() const { return StoreName; }
+    /// Opens the app's page in the store (forced update); logged when it can't be handed to the system.
+    void OpenMarketPanel() const;
+    /// Opens the page to rate the app (the rate-us prompt).
+    void GiveReview() const;
 };
 } // namespace MarketSystem
 

@@ -11,12 +11,14 @@ using namespace ServerConnection;
 using Rest = Restful::RestfulManager;
 
 engine::Task<> ConfigManager::Refresh() {
+    failed = false;
     Rest::Instance().GetConfig(
         [this](Rest::ResponseData<std::vector<Config>> reply) {
             configs = std::move(reply.Data);
             isDone = true;
         },
-        [](Rest::ErrorCode error) {
+        [this](Rest::ErrorCode error) {
+            failed = true;
             ToastNotificationManager::Instance().MakeErrorNotif(
                 Format("Error While getting Configs {0}", ResponseCodeName(error.ResponseCode)));
         },

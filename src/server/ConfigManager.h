@@ -15,6 +15,7 @@ public:
 
     std::vector<ServerConnection::Config> configs;
     bool isDone = false; // a reply has been applied; stays set
+    bool failed = false; // the last Refresh's request failed (toasted); the start-up offers to try again
 
     /// Asks for the rows; ends once a reply has been applied (at once after an earlier success). A failure
     /// is toasted and the wait goes on: the start-up offers to try again.

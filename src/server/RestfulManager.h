@@ -86,6 +86,8 @@ public:
     /// Makes `deviceId` and `password` the pending candidate for the next sign-in or registration.
     void OfferCredential(std::string deviceId, std::string password);
     bool HasPendingCredential() const { return pending.has_value(); }
+    /// Forgets the candidate (an abandoned sign-in), so the next sign-in uses the credential in force.
+    void DropCredentialCandidate() { pending.reset(); }
     /// Stores DeviceID and Password for the current server; false (logged) when the store refused.
     bool Save();
     /// Points the client at another server. `scope` names whose credential is used ("embedded" for the

@@ -138,7 +138,16 @@ void SocketIoClient::On(std::string event, Handler handler) {
 
 void SocketIoClient::Emit(std::string_view event, const nlohmann::json& argument) {
     wire::Message m{.type = wire::MessageType::Event, .data = nlohmann::json::array({std::string(event), argument})};
-    std::string text = wire::EncodeMessage(m);
+    Queue(wire::EncodeMessage(m));
+}
+
+void SocketIoClient::EmitJson(std::string_view event, std::string_view argumentJson) {
+    const std::string name =
+        nlohmann::json(std::string(event)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    Queue("2[" + name + "," + std::string(argumentJson) + "]");
+}
+
+void SocketIoClient::Queue(std::string text) {
     if (!Connected()) {
         waiting.push_back(std::move(text));
         return;

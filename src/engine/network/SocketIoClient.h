@@ -60,6 +60,9 @@ public:
     /// Replaces the event's handler; an empty one removes it.
     void On(std::string event, Handler handler);
     void Emit(std::string_view event, const nlohmann::json& argument);
+    /// The same with the argument already written as JSON text, so its members keep the writer's order.
+    /// The text must be one valid JSON value.
+    void EmitJson(std::string_view event, std::string_view argumentJson);
 
     bool Connected() const;
     /// "polling" or "websocket" while a session is open, else empty.
@@ -87,6 +90,8 @@ private:
     bool Handle(const wire::Packet& packet);
     void HandleMessage(const std::string& text);
     void Send(char type, std::string data = {});
+    /// An encoded message: out now, or on the next connect.
+    void Queue(std::string text);
     void StartProbe();
     void OnProbeMessage(const std::string& text);
     void AbandonProbe(const std::string& why);

@@ -21,6 +21,17 @@ void Runtime::AddSystem(Phase phase, std::function<void()> tick) {
     systems[static_cast<int>(phase)].push_back(std::move(tick));
 }
 
+void Runtime::RunSystems(Phase phase) {
+    // A system may add another (a socket opening its WebSocket): that one first runs next frame, and the
+    // list may grow meanwhile, so each is copied out before it runs.
+    auto& list = systems[static_cast<int>(phase)];
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::function<void()> tick = list[i];
+        tick();
+    }
+}
+
 void Runtime::Register(Component* c) {
     c->slot = components.size();
     components.push_back(c);
@@ -73,8 +84,7 @@ void Runtime::Frame(float seconds) {
     }
     starting.insert(starting.end(), waiting.begin(), waiting.end());
 
-    for (auto& s : systems[static_cast<int>(Phase::BeforeUpdate)])
-        s();
+    RunSystems(Phase::BeforeUpdate);
 
     fixedAccumulator += Time::DeltaTime();
     for (int steps = 0; fixedAccumulator >= Time::FixedDeltaTime && steps < 8; ++steps) {
@@ -92,15 +102,13 @@ void Runtime::Frame(float seconds) {
             Guarded(*c, "Update", [c] { c->Update(); });
 
     Scheduler::Main().Tick();
-    for (auto& s : systems[static_cast<int>(Phase::AfterUpdate)])
-        s();
+    RunSystems(Phase::AfterUpdate);
 
     const std::size_t late = components.size();
     for (std::size_t i = 0; i < late; ++i)
         if (Component* c = components[i]; c && c->started && c->IsActiveAndEnabled())
             Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    for (auto& s : systems[static_cast<int>(Phase::AfterLate)])
-        s();
+    RunSystems(Phase::AfterLate);
 
     FlushDestroyed();
     if (pendingScene >= 0) SwitchScene();

@@ -48,6 +48,7 @@ public:
     std::size_t ComponentCount() const;
 
 private:
+    void RunSystems(Phase phase);
     friend class Object;
     friend class Component;
     void Register(Component* c);

@@ -1,0 +1,170 @@
+// The realtime connection against the real embedded backend: the envelope as the server reads it, the
+// account's token in the handshake as the proof of "register", and a new registration after the server
+// has gone and come back.
+#include "app/Services.h"
+#include "backend/Backend.h"
+#include "engine/core/Time.h"
+#include "engine/device/DataDirectory.h"
+#include "engine/device/SecureStore.h"
+#include "engine/network/HttpClient.h"
+#include "engine/scene/Runtime.h"
+#include "server/RestfulManager.h"
+#include "server/SocketConnectionManager.h"
+#include "server/SocketData.h"
+#include "server/UserManager.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <unistd.h>
+
+using ServerConnection::Messages::Socket::EncodeEnvelope;
+using ServerConnection::Messages::Socket::EndMatchResponse;
+using ServerConnection::Messages::Socket::Message;
+using Rest = ServerConnection::Restful::RestfulManager;
+
+TEST(SocketRecords, EnvelopesAreWrittenAsTheServerReadsThem) {
+    ServerConnection::Register hello;
+    hello.UserID = 7;
+    EXPECT_EQ(EncodeEnvelope(Message<ServerConnection::Register>(hello, "")),
+              R"({"payload":{"userID":7,"token":null},"token":""})");
+    SocketConnectionManager::Instance().Token = "rt-1";
+    ServerConnection::Messages::Socket::FindMatch find;
+    find.UserID = 7;
+    find.MatchName = "quick";
+    // The envelope takes the realtime token of the moment it is made.
+    EXPECT_EQ(EncodeEnvelope(Message(find)), R"({"payload":{"userID":7,"matchName":"quick"},"token":"rt-1"})");
+    SocketConnectionManager::ResetForTests();
+}
+
+TEST(SocketRecords, ServerPayloadsDecodeOrEndInAMessage) {
+    const auto verdict = Utility::GetSocketData<EndMatchResponse>(nlohmann::json::parse(
+        R"([{"playerOneID":1,"playerTwoID":2,"uuid":"m","winnerID":2,"flags":[{"userID":1,"flag":-12}]}])"));
+    ASSERT_TRUE(verdict);
+    EXPECT_EQ(verdict->LoserID(), 1u);
+    EXPECT_EQ((*verdict->Flags)[0].Flag, -12);
+    EndMatchResponse neither;
+    neither.PlayerOneID = 1;
+    neither.PlayerTwoID = 2;
+    neither.WinnerID = 9;
+    EXPECT_EQ(neither.LoserID(), 1u);
+    // The first argument may come as a text holding the JSON.
+    EXPECT_TRUE(Utility::GetSocketData<EndMatchResponse>(nlohmann::json::array({R"({"winnerID":3})"})));
+
+    for (const char* hostile : {R"([])", R"({"winnerID":1})", R"([{"winnerID":"one"}])", R"([{"winnerID":-1}])",
+                                R"([{"flags":{}}])", R"(["{\"winnerID\":"])", R"([null])"}) {
+        std::string error;
+        EXPECT_FALSE(Utility::GetSocketData<EndMatchResponse>(nlohmann::json::parse(hostile), &error)) << hostile;
+        EXPECT_FALSE(error.empty()) << hostile;
+    }
+}
+
+namespace {
+
+struct RealtimeConnection : ::testing::Test {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelkora-realtime-" + std::to_string(getpid()));
+    std::unique_ptr<engine::device::SecureStore> store;
+    std::unique_ptr<backend::Backend> server;
+    int registered = 0, dropped = 0;
+
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::device::SetDataDirectory(dir);
+        engine::Runtime::Main().Reset();
+        store = std::make_unique<engine::device::SecureStore>(dir / "s.sealed", dir / "s.key", nullptr);
+        Start(0);
+        Rest::Instance().SetCredentialStore(store.get());
+        app::UseEmbedded(server.get());
+        auto& socket = SocketConnectionManager::Instance();
+        socket.OnConnectionRegistered.Subscribe([this] { ++registered; });
+        socket.OnDisconnected.Subscribe([this] { ++dropped; });
+    }
+    void TearDown() override {
+        SocketConnectionManager::ResetForTests();
+        app::UseEmbedded(nullptr);
+        Rest::ResetForTests();
+        UserManager::ResetForTests();
+        server.reset();
+        engine::Runtime::Main().Reset();
+        engine::device::SetDataDirectory({});
+        std::filesystem::remove_all(dir);
+    }
+    void Start(std::uint16_t port) {
+        backend::BackendOptions options;
+        options.dataDir = dir / "backend";
+        options.port = port;
+        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
+        server = std::make_unique<backend::Backend>(options);
+    }
+    static bool Until(const std::function<bool()>& done, double seconds = 20) {
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (!done()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (std::chrono::duration<double>(now - start).count() > seconds) return false;
+            engine::Runtime::Main().Frame(std::chrono::duration<float>(now - last).count());
+            last = now;
+            engine::network::HttpClient::Main().Wait(0.002);
+        }
+        return true;
+    }
+    /// A new account through the game's own client; the account state holds it.
+    void SignUp() {
+        bool done = false;
+        auto& rest = Rest::Instance();
+        rest.GenerateData();
+        rest.Register(
+            "Arman",
+            [&](Rest::ResponseData<ServerConnection::User> reply) {
+                UserManager::Instance().SetUser(std::move(reply.Data));
+                done = true;
+            },
+            [&](Rest::ErrorCode) { done = true; }, false);
+        ASSERT_TRUE(Until([&] { return done; }));
+        ASSERT_TRUE(UserManager::Instance().UserData);
+    }
+};
+
+} // namespace
+
+TEST_F(RealtimeConnection, RegistersOnlyWithTheAccountsTokenInTheHandshake) {
+    SignUp();
+    auto& socket = SocketConnectionManager::Instance();
+    auto& user = *UserManager::Instance().UserData;
+    const std::string token = user.Token;
+
+    user.Token = "somebody-elses"; // the payload still names this account
+    socket.StartConnection();
+    ASSERT_TRUE(Until([&] { return socket.Connected(); }));
+    const double at = engine::Time::UnscaledNow();
+    Until([&] { return registered > 0 || engine::Time::UnscaledNow() - at > 1.5; });
+    EXPECT_EQ(registered, 0);
+    EXPECT_FALSE(socket.Registered());
+    EXPECT_TRUE(socket.Token.empty());
+
+    user.Token = token;
+    socket.StartConnection(); // the old connection closes first, unreported
+    ASSERT_TRUE(Until([&] { return registered == 1; }));
+    EXPECT_EQ(dropped, 0);
+    EXPECT_GE(socket.Token.size(), 16u);
+}
+
+TEST_F(RealtimeConnection, RegistersAgainWhenTheServerComesBack) {
+    SignUp();
+    auto& socket = SocketConnectionManager::Instance();
+    socket.StartConnection();
+    ASSERT_TRUE(Until([&] { return registered == 1; }));
+    const std::string first = socket.Token;
+
+    const std::uint16_t port = server->Port();
+    server.reset();
+    ASSERT_TRUE(Until([&] { return dropped == 1; }));
+    EXPECT_EQ(socket.Token, first); // kept across the drop
+    Start(port);
+    ASSERT_TRUE(Until([&] { return registered == 2; }, 30));
+    EXPECT_TRUE(socket.Registered());
+    EXPECT_FALSE(socket.Token.empty());
+}

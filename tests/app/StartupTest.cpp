@@ -1,0 +1,449 @@
+// The start-up as a player meets it: the real splash scene on the headless app, against the real embedded
+// backend on loopback. A new player registers a Persian name, watches the bar fill and is signed in again
+// after a restart; failures end in the sign-in choice or a try-again dialogue, never in a wait without
+// end; and no secret reaches the log or a file in the clear. Pictures go to $ZELKORA_SCREENSHOTS, else
+// ./screens.
+#include "app/Boot.h"
+#include "app/Services.h"
+#include "app/SignInPanels.h"
+#include "app/SplashScreenManager.h"
+#include "backend/Backend.h"
+#include "engine/device/DataDirectory.h"
+#include "engine/device/DeepLinks.h"
+#include "engine/device/SecureStore.h"
+#include "engine/device/Url.h"
+#include "engine/network/HttpClient.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Runtime.h"
+#include "engine/testing/Harness.h"
+#include "engine/widgets/Slider.h"
+#include "foundation/GameDebug.h"
+#include "foundation/GamePlayBalance.h"
+#include "foundation/LoadScreen.h"
+#include "foundation/Localization.h"
+#include "foundation/Notifications.h"
+#include "foundation/Preferences.h"
+#include "server/AvatarManager.h"
+#include "server/ConfigManager.h"
+#include "server/RestfulManager.h"
+#include "server/SocketConnectionManager.h"
+#include "server/UserManager.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sodium.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using Rest = ServerConnection::Restful::RestfulManager;
+using Localization::Language;
+using Localization::LocalizationManager;
+
+/// Everything the log says while it lives.
+struct LogCapture {
+    std::ostringstream out;
+    std::shared_ptr<spdlog::logger> previous = (engine::log::Get(), spdlog::default_logger());
+    LogCapture() {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
+        sink->set_pattern("%l|%v");
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
+    }
+    ~LogCapture() { spdlog::set_default_logger(previous); }
+};
+
+void ResetManagers() {
+    SocketConnectionManager::ResetForTests();
+    Rest::ResetForTests();
+    UserManager::ResetForTests();
+    ConfigManager::ResetForTests();
+    AvatarSystem::AvatarManager::ResetForTests();
+    LoadScreenManager::ResetForTests();
+    Preferences::ResetForTests();
+    LocalizationManager::ResetForTests();
+}
+
+struct Startup : ::testing::Test {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelkora-startup-" + std::to_string(getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path content = dir / "assets" / "server"; // beside the game's own Managers, as it reads them
+    std::unique_ptr<engine::device::SecureStore> store;
+    std::unique_ptr<backend::Backend> server;
+    std::unique_ptr<engine::Harness> h;
+    std::string url; // the server's, also once it has stopped
+
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+        std::filesystem::create_directories(content.parent_path());
+        std::filesystem::copy(backend::Backend::DefaultContentDir(), content);
+        std::filesystem::create_directory_symlink(backend::Backend::DefaultContentDir().parent_path() / "Managers",
+                                                  content.parent_path() / "Managers");
+        engine::device::SetDataDirectory(dir / "data");
+        engine::device::SetUrlOpener("true"); // the browser: accepts the page and does nothing
+        store =
+            std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
+        ResetManagers();
+    }
+    void TearDown() override {
+        h.reset();
+        app::UseEmbedded(nullptr);
+        ResetManagers();
+        server.reset();
+        GamePlayBalance::Instance().debug = 0;
+        engine::device::SetUrlOpener("xdg-open");
+        engine::device::SetDataDirectory({});
+        std::filesystem::remove_all(dir);
+    }
+
+    /// The version row of the server's configuration: its value, or none to leave the row out.
+    void SetVersionRow(std::optional<nlohmann::json> value) {
+        auto config = nlohmann::json::parse(std::ifstream(content / "config.json"));
+        auto& rows = config["config"];
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            if ((*it)["key"] == "version") {
+                rows.erase(it);
+                break;
+            }
+        if (value) rows.push_back({{"ID", 1}, {"key", "version"}, {"value", *value}});
+        std::ofstream(content / "config.json") << config.dump();
+    }
+    void StartServer(std::uint16_t port = 0) {
+        backend::BackendOptions options;
+        options.dataDir = dir / "backend";
+        options.contentDir = content;
+        options.port = port;
+        options.googleSignIn = true;
+        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
+        server = std::make_unique<backend::Backend>(options);
+        url = server->Url();
+    }
+    /// The game starts: its managers fresh, pointed at our server and store, and the splash scene loaded.
+    void Launch() {
+        h.reset();
+        ResetManagers();
+        Rest::Instance().SetCredentialStore(store.get());
+        app::UseEmbedded(server.get());
+        if (!server) app::UseServer(url, true);
+        h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720});
+        ASSERT_TRUE(h->Ready());
+        ASSERT_TRUE(app::Boot());
+        h->Step(2);
+        ASSERT_NE(SplashScreenManager::Instance(), nullptr);
+    }
+    /// Frames, with the network's replies let in between, until `done` holds (at most `seconds` of real time).
+    bool Until(const std::function<bool()>& done, double seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            h->Step();
+            engine::network::HttpClient::Main().Wait(0.002);
+        }
+        return true;
+    }
+    static std::string Stage() { return SplashScreenManager::Stage(); }
+    bool Shown(const char* path) const {
+        auto* o = h->Find(path);
+        return o && o->ActiveInHierarchy();
+    }
+    static DialogueBoxSystem::DialogueBoxController& Dialogue() {
+        return *DialogueBoxSystem::DialogueBoxController::Instance();
+    }
+    static std::string DialogueKey() { return Dialogue().TextArea ? Dialogue().TextArea->Key() : std::string(); }
+    void Shot(const std::string& name) {
+        const char* env = std::getenv("ZELKORA_SCREENSHOTS");
+        const std::filesystem::path folder = env && *env ? env : "screens";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(h->Screenshot((folder / name).string())) << name;
+    }
+    /// Registers `name` through the user-name panel, as a player does.
+    void RegisterByName(const std::string& name) {
+        ASSERT_TRUE(h->Tap("Username"));
+        h->Step(2);
+        ASSERT_TRUE(h->Tap("Field"));
+        h->Type(name);
+        h->Step(2);
+        ASSERT_TRUE(h->Tap("Register"));
+    }
+    std::string StoredCredential() const {
+        auto read = store->Read("authID@embedded");
+        return read.state == engine::device::SecretState::Found ? read.value : std::string();
+    }
+};
+
+} // namespace
+
+TEST(StartupRules, UserNamesFollowTheRule) {
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"ab", false},
+        {"abc", true},
+        {"1abc", false},
+        {".abc", false},
+        {"_abc", false},
+        {"-abc", false},
+        {"abcdefghijklmnopq", true},   // 17
+        {"abcdefghijklmnopqr", false}, // 18
+        {"a.b-c_d", true},
+        {"آرش", true},
+        {"آرش_۱۴۰۳", true},
+        {"ab c", false},
+        {"abc😀", false},
+        {"ab\xff", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplashSystem::IsValidUsername(c.name), c.valid) << c.name;
+}
+
+TEST(StartupRules, TheBarShowsEachSeventhRoundedDown) {
+    const int shown[] = {14, 28, 42, 57, 71, 85};
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(SplashScreenManager::Percent(i, 7), shown[i - 1]) << i;
+}
+
+TEST(StartupRules, TheSignInPageAndItsAnswerAreReadAsWritten) {
+    EXPECT_EQ(Utility::GooglePageAddress("http://127.0.0.1:9", Utility::GoogleAuthModel("dev-1", "Bazaar", 12)),
+              R"(http://127.0.0.1:9/auth/google/{"deviceID":"dev-1","market":"Bazaar","version":12})");
+    EXPECT_EQ(Utility::DeepLinkPassword("zelkora://auth?p4ss&other=1"), "p4ss");
+    EXPECT_EQ(Utility::DeepLinkPassword("zelkora://auth?a%2Bb"), "a%2Bb"); // unchanged
+    EXPECT_EQ(Utility::DeepLinkPassword("zelkora://auth"), "");
+}
+
+TEST_F(Startup, ANewPlayerRegistersAPersianNameWatchesTheBarAndIsSignedInAfterARestart) {
+    StartServer();
+    GamePlayBalance::Instance().debug = ~0u; // every log category on: no secret may show anyway
+    LogCapture log;
+    Launch();
+    // No credential: the choice, and nothing asked of the server until the player picks.
+    EXPECT_EQ(Stage(), "choosing-sign-in");
+    EXPECT_TRUE(Shown("SplashCanvas/SignInChoice/Content"));
+    EXPECT_EQ(engine::network::HttpClient::Main().InFlight(), 0u);
+    for (auto language : {Language::FA, Language::EN}) {
+        LocalizationManager::Instance().SetLanguage(language);
+        h->Step(2);
+        Shot(std::string("signin-") + (language == Language::FA ? "fa" : "en") + ".png");
+    }
+    LocalizationManager::Instance().SetLanguage(Language::FA);
+
+    ASSERT_TRUE(h->Tap("Username"));
+    h->Step(2);
+    EXPECT_FALSE(Shown("SplashCanvas/SignInChoice/Content"));
+    ASSERT_TRUE(h->Tap("Field"));
+    h->Type("آرش_کبیر");
+    h->Step(2);
+    Shot("username-fa.png");
+    ASSERT_TRUE(h->Tap("Register"));
+
+    // The bar fills a seventh after each step, strictly in order, and stops short of the end.
+    bool pictured = false;
+    auto bar = h->Find("SplashCanvas/LoadingBar")->GetComponent<engine::Slider>()->GetHandle<engine::Slider>();
+    ASSERT_TRUE(Until([&] {
+        if (bar && bar->Value() >= 3 && !pictured) {
+            pictured = true;
+            Shot("loading-fa.png");
+        }
+        return Stage() == "handed-over";
+    })) << Stage();
+    std::vector<std::string> shown;
+    const std::string lines = log.out.str();
+    for (auto at = lines.find("% after "); at != std::string::npos; at = lines.find("% after ", at + 1))
+        shown.push_back(lines.substr(lines.rfind(' ', at) + 1, at - lines.rfind(' ', at)) +
+                        lines.substr(at + 8, lines.find('\n', at) - at - 8));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"14%loading-tutorials", "28%loading-unit-balance", "42%loading-chest-balance",
+                                        "57%loading-avatars", "71%loading-market", "85%loading-shop"}));
+    EXPECT_EQ(LoadScreenManager::loadingScene, LoadScreenManager::SceneName::MainMenu);
+
+    auto& rest = Rest::Instance();
+    const auto& user = *UserManager::Instance().UserData;
+    EXPECT_EQ(user.Username, "آرش_کبیر");
+    const std::uint32_t account = user.ID;
+    // The password kept is the one the server issued, not the one sent with the registration.
+    EXPECT_EQ(rest.Password, user.GoogleID);
+    EXPECT_FALSE(rest.HasPendingCredential());
+    EXPECT_NE(StoredCredential().find(rest.DeviceID), std::string::npos);
+    EXPECT_TRUE(SocketConnectionManager::Instance().Registered());
+
+    const std::vector<std::string> secrets = {rest.Password, user.Token, SocketConnectionManager::Instance().Token};
+    for (const auto& secret : secrets)
+        ASSERT_GE(secret.size(), 16u);
+    const std::string said = log.out.str();
+    EXPECT_NE(said.find("LoggedIn Data"), std::string::npos); // the account line is there, without them
+    for (const auto& secret : secrets)
+        EXPECT_EQ(said.find(secret), std::string::npos) << "a secret is in the log";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "data")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const auto& secret : secrets)
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds a secret in the clear";
+    }
+
+    // Quit and start again: signed in at once, to the same account.
+    Launch();
+    EXPECT_FALSE(Shown("SplashCanvas/SignInChoice/Content"));
+    ASSERT_TRUE(Until([] { return Stage() == "handed-over"; })) << Stage();
+    EXPECT_EQ(UserManager::Instance().UserData->ID, account);
+}
+
+TEST_F(Startup, ARefusedSignInOpensTheChoiceAndAnyOtherFailureKeepsTheCredentialAndOffersToTryAgain) {
+    StartServer();
+    const std::string credential = R"({"Username":"device-x","Password":"not-the-password"})";
+    ASSERT_TRUE(store->Write("authID@embedded", credential));
+
+    Launch(); // the server doesn't know the credential
+    ASSERT_TRUE(Until([] { return Stage() == "choosing-sign-in"; })) << Stage();
+    EXPECT_TRUE(Shown("SplashCanvas/SignInChoice/Content"));
+    EXPECT_FALSE(Dialogue().isShowing);
+    EXPECT_EQ(StoredCredential(), credential);
+
+    const std::uint16_t port = server->Port();
+    server.reset(); // nobody answers: that says nothing about the credential
+    Launch();
+    ASSERT_TRUE(Until([] { return Dialogue().isShowing; })) << Stage();
+    EXPECT_EQ(DialogueKey(), "startup-failed");
+    EXPECT_FALSE(Shown("SplashCanvas/SignInChoice/Content"));
+    EXPECT_EQ(StoredCredential(), credential);
+    Shot("startup-failed-fa.png");
+
+    // The server is back; trying again signs in again (and is refused again, as this credential is unknown).
+    StartServer(port);
+    h->StepSeconds(0.6f); // the box slides in
+    ASSERT_TRUE(h->Tap("Ok"));
+    ASSERT_TRUE(Until([] { return Stage() == "choosing-sign-in"; })) << Stage();
+}
+
+TEST_F(Startup, AnOldBuildSeesOnlyTheUpdateDialogueAndAMissingVersionRowOffersToTryAgain) {
+    const struct {
+        std::optional<nlohmann::json> row;
+        const char* stage;
+        const char* dialogue;
+    } cases[] = {
+        {nlohmann::json{{"currentVersion", 9}, {"forceVersion", 9}}, "force-update", "force-update"},
+        {std::nullopt, "version-missing", "startup-failed"},
+        {nlohmann::json{{"currentVersion", 1}, {"forceVersion", 1}}, "handed-over", ""}, // equal passes
+    };
+    for (const auto& c : cases) {
+        SetVersionRow(c.row);
+        StartServer();
+        Launch();
+        RegisterByName("Arman");
+        ASSERT_TRUE(Until([&] { return Stage() == c.stage; })) << c.stage << ": " << Stage();
+        if (*c.dialogue) {
+            h->Step(30);
+            EXPECT_TRUE(Dialogue().isShowing) << c.stage;
+            EXPECT_EQ(DialogueKey(), c.dialogue);
+            EXPECT_FALSE(Shown("SplashCanvas/LoadingBar")) << "no loading step starts";
+            if (std::string(c.stage) == "force-update") {
+                EXPECT_FALSE(Dialogue().canIgnore);
+                Shot("force-update-fa.png");
+            }
+        }
+        h.reset();
+        server.reset();
+        std::filesystem::remove_all(dir / "backend");
+        ASSERT_TRUE(store->Erase("authID@embedded"));
+    }
+}
+
+TEST_F(Startup, ARealtimeServerThatNeverRegistersUsOffersToTryAgain) {
+    StartServer();
+    Launch();
+    SplashScreenManager::Instance()->registerTimeout = 2;
+    SocketConnectionManager::Instance().UseAddress("http://127.0.0.1:9/"); // nothing listens there
+    RegisterByName("Arman");
+    ASSERT_TRUE(Until([] { return Dialogue().isShowing; })) << Stage();
+    EXPECT_EQ(Stage(), "not-registered");
+    EXPECT_EQ(DialogueKey(), "startup-failed");
+
+    // Trying again opens a new connection, to the server that is there now.
+    SocketConnectionManager::Instance().UseAddress(server->Url());
+    h->StepSeconds(0.6f); // the box slides in
+    ASSERT_TRUE(h->Tap("Ok"));
+    ASSERT_TRUE(Until([] { return Stage() == "handed-over"; })) << Stage();
+    EXPECT_TRUE(SocketConnectionManager::Instance().Registered());
+}
+
+TEST_F(Startup, GoogleSignInKeepsTheOldCredentialUntilTheNewOneSignsIn) {
+    StartServer();
+    Launch();
+    RegisterByName("Arman");
+    ASSERT_TRUE(Until([] { return Stage() == "handed-over"; })) << Stage();
+    auto& rest = Rest::Instance();
+    const std::string oldDevice = rest.DeviceID, oldCredential = StoredCredential();
+    const std::uint32_t account = UserManager::Instance().UserData->ID;
+
+    // Pressed and abandoned: the credential in force and the stored one stay, and a new start signs in.
+    Utility::GoogleLogin([] {});
+    EXPECT_TRUE(rest.HasPendingCredential());
+    EXPECT_EQ(rest.DeviceID, oldDevice);
+    LoadScreenManager::OpenScene(LoadScreenManager::SceneName::Splash);
+    ASSERT_TRUE(Until([] { return Stage() == "handed-over"; })) << Stage();
+    EXPECT_EQ(UserManager::Instance().UserData->ID, account);
+    EXPECT_EQ(StoredCredential(), oldCredential);
+
+    // From the sign-in choice, pressed and answered: the old credential is in force until the page's link
+    // has signed in, and only then is the new one stored.
+    const std::string unknown = R"({"Username":"device-x","Password":"not-the-password"})";
+    ASSERT_TRUE(store->Write("authID@embedded", unknown));
+    Launch();
+    ASSERT_TRUE(Until([] { return Stage() == "choosing-sign-in"; })) << Stage();
+    std::string page;
+    {
+        LogCapture log;
+        GamePlayBalance::Instance().debug = GameDebug::StartUp;
+        ASSERT_TRUE(h->Tap("Google"));
+        const std::string said = log.out.str();
+        const auto at = said.find("Google Login ");
+        ASSERT_NE(at, std::string::npos) << said;
+        page = said.substr(at + 13, said.find('\n', at) - at - 13);
+    }
+    EXPECT_EQ(Rest::Instance().DeviceID, "device-x");
+    EXPECT_EQ(StoredCredential(), unknown);
+    std::string body;
+    engine::network::HttpClient::Main().Send({.url = engine::device::SafeUrl(page).value_or("")},
+                                             [&](engine::network::HttpResponse reply) { body = reply.body; });
+    ASSERT_TRUE(Until([&] { return !body.empty(); }));
+    const auto link = body.find("zelkora://auth?");
+    ASSERT_NE(link, std::string::npos) << body;
+    app::DeepLinks().Deliver(body.substr(link, body.find('"', link) - link));
+    ASSERT_TRUE(Until([] { return Stage() == "handed-over"; })) << Stage();
+    EXPECT_NE(Rest::Instance().DeviceID, "device-x");
+    EXPECT_NE(StoredCredential().find(Rest::Instance().DeviceID), std::string::npos);
+}
+
+TEST_F(Startup, AvatarsFallBackToTheDefaultPicture) {
+    StartServer();
+    Launch();
+    auto& avatars = AvatarSystem::AvatarManager::Instance();
+    ASSERT_FALSE(avatars.datas.empty());
+    const std::string firstName = avatars.datas[0].name;
+    avatars.Apply({{{}, 999, "nobody"}, {{}, avatars.datas[1].id, "renamed"}});
+    EXPECT_EQ(avatars.datas[0].name, firstName); // not listed: keeps its name
+    EXPECT_EQ(avatars.datas[1].name, "renamed");
+    avatars.datas.push_back({77, "no picture"});
+
+    for (std::uint32_t id : {999u, 77u}) {
+        const engine::Sprite* sprite = nullptr;
+        bool done = false;
+        engine::Scheduler::Main().Start([](AvatarSystem::AvatarManager* m, std::uint32_t which,
+                                           const engine::Sprite** out, bool* finished) -> engine::Task<> {
+            *out = co_await m->GetAvatar(which);
+            *finished = true;
+        }(&avatars, id, &sprite, &done));
+        ASSERT_TRUE(Until([&] { return done; }));
+        EXPECT_EQ(sprite, engine::Sprites::Get("avatars/avatars/default")) << id;
+    }
+    EXPECT_EQ(avatars.SpriteOf(avatars.datas[0].id).ToString(), "avatars/avatars#cadet");
+}
