@@ -1,5 +1,6 @@
 #include "app/Registry.h"
 
+#include "app/Avatars.h"
 #include "app/BattleCatalog.h"
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
@@ -146,6 +147,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<SplashSystem::SplashLoginPanel>();
     ComponentRegistry::Register<SplashSystem::SplashUsernamePanel>();
     StartupHooks::ShopData = {[] { return ShopManager::Instance().GetData(); }, {}};
+    ConnectAvatars();
 }
 
 } // namespace app

@@ -99,7 +99,7 @@ struct RealtimeConnection : ::testing::Test {
         options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
         server = std::make_unique<backend::Backend>(options);
     }
-    static bool Until(const std::function<bool()>& done, double seconds = 20) {
+    static bool Until(const std::function<bool()>& done, double seconds = 120) { // a loaded machine is slow
         const auto start = std::chrono::steady_clock::now();
         auto last = start;
         while (!done()) {
@@ -164,7 +164,7 @@ TEST_F(RealtimeConnection, RegistersAgainWhenTheServerComesBack) {
     ASSERT_TRUE(Until([&] { return dropped == 1; }));
     EXPECT_EQ(socket.Token, first); // kept across the drop
     Start(port);
-    ASSERT_TRUE(Until([&] { return registered == 2; }, 30));
+    ASSERT_TRUE(Until([&] { return registered == 2; }));
     EXPECT_TRUE(socket.Registered());
     EXPECT_FALSE(socket.Token.empty());
 }

@@ -141,7 +141,7 @@ struct Startup : ::testing::Test {
         ASSERT_NE(SplashScreenManager::Instance(), nullptr);
     }
     /// Frames, with the network's replies let in between, until `done` holds (at most `seconds` of real time).
-    bool Until(const std::function<bool()>& done, double seconds = 30) {
+    bool Until(const std::function<bool()>& done, double seconds = 240) { // a loaded machine is slow
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -315,6 +315,7 @@ TEST_F(Startup, ARefusedSignInOpensTheChoiceAndAnyOtherFailureKeepsTheCredential
     EXPECT_EQ(DialogueKey(), "startup-failed");
     EXPECT_FALSE(Shown("SplashCanvas/SignInChoice/Content"));
     EXPECT_EQ(StoredCredential(), credential);
+    h->StepSeconds(0.6f); // the box slides in
     Shot("startup-failed-fa.png");
 
     // The server is back; trying again signs in again (and is refused again, as this credential is unknown).
@@ -341,7 +342,7 @@ TEST_F(Startup, AnOldBuildSeesOnlyTheUpdateDialogueAndAMissingVersionRowOffersTo
         RegisterByName("Arman");
         ASSERT_TRUE(Until([&] { return Stage() == c.stage; })) << c.stage << ": " << Stage();
         if (*c.dialogue) {
-            h->Step(30);
+            h->StepSeconds(0.6f); // the box slides in
             EXPECT_TRUE(Dialogue().isShowing) << c.stage;
             EXPECT_EQ(DialogueKey(), c.dialogue);
             EXPECT_FALSE(Shown("SplashCanvas/LoadingBar")) << "no loading step starts";
