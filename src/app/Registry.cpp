@@ -45,6 +45,7 @@
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
 #include "tutorial/runner/TutorObject.h"
+#include "tutorial/runner/TutorialManager.h"
 
 namespace app {
 
@@ -147,6 +148,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<SplashSystem::SplashLoginPanel>();
     ComponentRegistry::Register<SplashSystem::SplashUsernamePanel>();
     StartupHooks::ShopData = {[] { return ShopManager::Instance().GetData(); }, {}};
+    StartupHooks::TutorialState = {[] { return TutorialManager::Instance().GetTutorialState(); }, {}};
+    StartupHooks::HasTutorial = [](const std::string& route) { return TutorialManager::Instance().HasTutorial(route); };
     ConnectAvatars();
 }
 
