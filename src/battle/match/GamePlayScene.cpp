@@ -148,8 +148,7 @@ void GamePlayScene::OnDestroy() {
 }
 
 void GamePlayScene::ExitGame() {
-    if (leaving) return;
-    leaving = true;
+    // A second press while the menu loads is dropped by the loading screen.
     LoadScreenManager::OpenScene(LoadScreenManager::SceneName::MainMenu);
 }
 

@@ -58,7 +58,6 @@ private:
     static inline engine::Handle<GamePlayScene> instance;
     std::unique_ptr<IUnitCatalog> emptyCatalog;
     std::unique_ptr<GamePlayManager> match;
-    bool leaving = false;
     std::vector<engine::UIHit> uiHits;
 
     InputManager::PointerFrame ReadPointer();
