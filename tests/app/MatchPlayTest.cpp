@@ -232,14 +232,13 @@ TEST_F(MatchPlay, TwentyMatchesInARowLeaveNothingOfTheOldOnesRunning) {
         } else {
             h->StepUntil([&] { return !Match().VisualSimulation->IsExecuting; });
             Match().EndMatch({true, Team::Player, Team::Opponent});
-            h->StepSeconds(0.3f);
+            h->Step();
             EXPECT_TRUE(h->Tap("EndCanvas/EndPanel/Card/Exit"));
         }
-        h->StepSeconds(0.3f);
-        ASSERT_EQ(SceneName(), "MainMenu");
+        ASSERT_TRUE(h->StepUntil([] { return SceneName() == "MainMenu"; }, 60));
+        h->Step(2);
         EXPECT_EQ(GamePlayScene::Instance(), nullptr);
         LoadScreenManager::Disappear();
-        h->Step(30);
         halves.clear(); // their scene is gone
     }
     EXPECT_EQ(staleTicks, 0);
