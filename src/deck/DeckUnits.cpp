@@ -5,6 +5,7 @@
 #include "engine/rendering/Sprite.h"
 #include "engine/rigs/Animator.h"
 #include "engine/rigs/Rig.h"
+#include "engine/rigs/RigData.h"
 #include "engine/widgets/Canvas.h"
 #include "foundation/ColorManager.h"
 #include "foundation/GameDebug.h"
@@ -31,6 +32,67 @@ void DestroyChildren(engine::Object* parent) {
     for (const auto& child : parent->Children())
         engine::Object::Destroy(child.get());
 }
+
+/// Scales a rig icon so that its bind pose fits its parent's rectangle, standing on the rectangle's bottom
+/// edge: a four-cell tank and a soldier fill their cards alike.
+void FitRig(engine::Object& shown, engine::Rig& rig) {
+    const engine::RigData* data = rig.Data();
+    auto* box = shown.Parent() ? shown.Parent()->GetComponent<engine::RectTransform>() : nullptr;
+    auto* rect = shown.GetComponent<engine::RectTransform>();
+    if (!data || !box || !rect || data->skins.empty() || data->bindWorld.size() < data->bones.size()) return;
+    glm::vec2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+    for (std::size_t i = 0; i < data->slots.size(); ++i) {
+        const engine::SlotData& slot = data->slots[i];
+        if (slot.attachment < 0 || i >= data->skins[0].regions.size()) continue;
+        const engine::Region& region = data->skins[0].regions[i][static_cast<std::size_t>(slot.attachment)];
+        if (!region.sprite) continue;
+        for (const glm::vec2 corner : region.corners) {
+            const glm::vec2 p = data->bindWorld[static_cast<std::size_t>(slot.bone)].Apply(corner);
+            low = glm::min(low, p);
+            high = glm::max(high, p);
+        }
+    }
+    const glm::vec2 extent = high - low;
+    if (extent.x <= 0 || extent.y <= 0) return;
+    const glm::vec2 room = box->GetRect().Size();
+    const float scale = std::min(room.x / extent.x, room.y / extent.y);
+    rig.pixelsPerUnit = 1;
+    shown.transform.SetLocalScale({scale, scale});
+    rect->anchorMin = rect->anchorMax = {0.5f, 0};
+    rect->anchoredPosition = {-(low.x + high.x) * 0.5f * scale, -low.y * scale};
+}
+
+} // namespace
+
+void ShowUnitIcon(UnitBalanceManager::UnitLocalBalance* balance, engine::Object* animatedParent, engine::Image* icon) {
+    DestroyChildren(animatedParent);
+    engine::Object* animated = nullptr;
+    if (balance && animatedParent) {
+        if (!balance->spineIcon.empty()) {
+            animated = engine::ObjectFiles::Instantiate(balance->spineIcon, animatedParent);
+        } else if (!balance->spineAsset.empty()) {
+            animated = engine::ObjectFiles::Instantiate(kRigIconTemplate, animatedParent);
+            if (auto* rig = animated ? animated->GetComponentInChildren<engine::Rig>(true) : nullptr) {
+                rig->SetRig(balance->spineAsset);
+                if (auto* animator = rig->GetObject().GetComponent<engine::Animator>())
+                    animator->SetController(balance->spineAsset);
+                FitRig(*animated, *rig);
+            }
+        }
+    }
+    if (animated) {
+        animatedParent->SetActive(true);
+        if (icon) icon->GetObject().SetActive(false);
+    } else {
+        if (animatedParent) animatedParent->SetActive(false);
+        if (icon) {
+            icon->SetSprite(balance && !balance->icon.empty() ? engine::Sprites::Find(balance->icon) : nullptr);
+            icon->GetObject().SetActive(true);
+        }
+    }
+}
+
+namespace {
 
 bool MostlyVertical(const engine::PointerEvent& e) { return std::abs(e.delta.x) < std::abs(e.delta.y); }
 
@@ -62,32 +124,7 @@ void DataContainer::RefreshHudProperties() {
 
 void DataContainer::ChangeHudProperties(const Data* value) {
     if (!value) return EmptyHudProperties();
-    auto* balance = UnitBalanceManager::Instance().GetBalance(ArmyId(value->army));
-    DestroyChildren(spineIconParent.Get());
-    engine::Object* animated = nullptr;
-    if (balance && spineIconParent) {
-        if (!balance->spineIcon.empty()) {
-            animated = engine::ObjectFiles::Instantiate(balance->spineIcon, spineIconParent.Get());
-        } else if (!balance->spineAsset.empty()) {
-            animated = engine::ObjectFiles::Instantiate(kRigIconTemplate, spineIconParent.Get());
-            if (animated)
-                if (auto* rig = animated->GetComponentInChildren<engine::Rig>(true)) {
-                    rig->SetRig(balance->spineAsset);
-                    if (auto* animator = rig->GetObject().GetComponent<engine::Animator>())
-                        animator->SetController(balance->spineAsset);
-                }
-        }
-    }
-    if (animated) {
-        spineIconParent->SetActive(true);
-        if (icon) icon->GetObject().SetActive(false);
-    } else {
-        if (spineIconParent) spineIconParent->SetActive(false);
-        if (icon) {
-            icon->SetSprite(balance && !balance->icon.empty() ? engine::Sprites::Find(balance->icon) : nullptr);
-            icon->GetObject().SetActive(true);
-        }
-    }
+    ShowUnitIcon(UnitBalanceManager::Instance().GetBalance(ArmyId(value->army)), spineIconParent.Get(), icon.Get());
     if (levelText) {
         levelText->SetText("LVL " + std::to_string(value->army.Level));
         levelText->SetEnabled(true);

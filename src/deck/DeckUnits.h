@@ -19,12 +19,17 @@
 #include "engine/widgets/Image.h"
 #include "engine/widgets/RectTransform.h"
 #include "foundation/Localization.h"
+#include "server/ArmyBalance.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace TacticsSystem {
+
+/// Shows a unit kind: its animated icon template, else its rig fitted into `animatedParent`, else its
+/// icon sprite in `icon`.
+void ShowUnitIcon(UnitBalanceManager::UnitLocalBalance* balance, engine::Object* animatedParent, engine::Image* icon);
 
 class InDeckUnit;
 class InDeckUnitsManager;

@@ -1,10 +1,8 @@
 #include "deck/TacticsInput.h"
 
 #include "deck/TacticsManager.h"
-#include "engine/assets/ObjectFiles.h"
 #include "engine/input/Input.h"
 #include "engine/rendering/Sprite.h"
-#include "engine/rigs/Rig.h"
 #include "engine/widgets/Canvas.h"
 #include "foundation/GameDebug.h"
 #include "foundation/Utility.h"
@@ -174,30 +172,8 @@ void CloneObject::Clone(DataContainer& target) {
     clonedFrom = target.GetHandle<DataContainer>();
     clonedData = target.data;
     PlaceAt(engine::Canvas::ScreenToWorld(PointerScreen()) + Offset);
-    if (spineIconParent)
-        for (const auto& child : spineIconParent->Children())
-            engine::Object::Destroy(child.get());
     // The copy shows the unit as its owned entry does: the animated icon where there is one.
-    engine::Object* animated = nullptr;
-    if (balance && spineIconParent) {
-        if (!balance->spineIcon.empty()) {
-            animated = engine::ObjectFiles::Instantiate(balance->spineIcon, spineIconParent.Get());
-        } else if (!balance->spineAsset.empty()) {
-            animated = engine::ObjectFiles::Instantiate("templates/deck/unit-rig-icon.json", spineIconParent.Get());
-            if (auto* rig = animated ? animated->GetComponentInChildren<engine::Rig>(true) : nullptr)
-                rig->SetRig(balance->spineAsset);
-        }
-    }
-    if (animated) {
-        spineIconParent->SetActive(true);
-        if (icon) icon->GetObject().SetActive(false);
-    } else {
-        if (icon) {
-            icon->SetSprite(balance && !balance->icon.empty() ? engine::Sprites::Find(balance->icon) : nullptr);
-            icon->GetObject().SetActive(true);
-        }
-        if (spineIconParent) spineIconParent->SetActive(false);
-    }
+    ShowUnitIcon(balance, spineIconParent.Get(), icon.Get());
     TacticsManager* manager = TacticsManager::Instance.Get();
     if (manager && manager->SpellScrollView) manager->SpellScrollView->SetEnabled(false);
     if (auto* entry = dynamic_cast<StoredUnit*>(&target))

@@ -5,6 +5,7 @@
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Notifications.h"
+#include "foundation/Utility.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
 
@@ -58,12 +59,23 @@ void TacticsManager::OnOpen() {
     }
     Repaint();
     if (TacticsPanel) TacticsPanel->SetActive(true);
+    StartTask(ShowListsFromTheTop());
     StartTask(AskTutorial());
 }
 
 engine::Task<> TacticsManager::AskTutorial() {
     co_await engine::WaitForSeconds(0.5f);
     if (HasTutorial) HasTutorial("tactics-basics");
+}
+
+engine::Task<> TacticsManager::ShowListsFromTheTop() {
+    // The lists know their length once the layout pass has fitted them.
+    co_await engine::NextFrame();
+    for (auto* list : {UnitScrollView.Get(), SpellScrollView.Get()})
+        if (list && list->content) {
+            list->StopMovement();
+            list->content->anchoredPosition = {0, 0};
+        }
 }
 
 void TacticsManager::Repaint() {
@@ -322,7 +334,14 @@ void TacticsManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) 
 void ActiveDeckManager::Setup() {
     if (BackBtn) {
         BackBtn->onClick.Clear();
-        BackBtn->onClick.Subscribe(Life(), [this] { BackButton(); });
+        BackBtn->onClick.Subscribe(Life(), [this] {
+            if (BackBtn)
+                Utility::DoActionButton(
+                    [self = GetHandle<ActiveDeckManager>()] {
+                        if (self) self->BackButton();
+                    },
+                    BackBtn->GetObject(), 0.3f, 0.05f);
+        });
     }
     tacticManager = TacticsManager::Instance.Get();
     auto& user = UserManager::Instance().UserData;

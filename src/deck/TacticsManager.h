@@ -104,6 +104,7 @@ protected:
 
 private:
     engine::Task<> AskTutorial();
+    engine::Task<> ShowListsFromTheTop();
 };
 
 /// Chooses the deck shown, builds the deck buttons and sends the deck to the server.

@@ -12,8 +12,11 @@
 #include "engine/network/HttpClient.h"
 #include "engine/rigs/RigData.h"
 #include "engine/scene/Runtime.h"
+#include "engine/tasks/Scheduler.h"
 #include "engine/testing/Harness.h"
 #include "engine/widgets/Canvas.h"
+#include "foundation/ColorManager.h"
+#include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
 #include "foundation/Preferences.h"
@@ -165,6 +168,12 @@ struct DeckFixture : ::testing::Test {
     void Stop() {
         h.reset();
         panel = nullptr;
+        engine::Scheduler::Main().Clear();
+        // These keep sprites of the atlas that the next start loads again.
+        IconSystem::IconManager::ResetForTests();
+        ColorManager::ResetForTests();
+        UnitBalanceManager::ResetForTests();
+        SpellBalanceManager::ResetForTests();
         RestfulManager::ResetForTests();
         UserManager::ResetForTests();
         LoadScreenManager::ResetForTests();

@@ -1,6 +1,8 @@
 // Opening, switching and leaving the panel against the embedded backend: what is saved stands on the same
 // cells after a restart, a deck that can't be saved keeps the panel open, a save always ends, and a stored
 // deck that breaks the rules opens, can be mended and saved.
+#include "battle/match/GamePlayScene.h"
+#include "battle/match/LocalModes.h"
 #include "deck/DeckFixture.h"
 #include "engine/widgets/Button.h"
 
@@ -27,7 +29,10 @@ struct Lifecycle : DeckFixture {
             if (TacticsSystem::ArmyId(*e.ArmyData) != 2) out[TacticsSystem::ArmyId(*e.ArmyData)] = {e.X, e.Y};
         return out;
     }
-    void Back() { Tap("Back"); }
+    void Back() {
+        Tap("Back");
+        h->StepSeconds(0.4f); // the button's press plays first
+    }
     bool SaveEnded() {
         return Until([] { return TacticsSystem::ActiveDeckManager::isDone; });
     }
@@ -211,6 +216,31 @@ TEST_F(Lifecycle, TheBadgeGoesAtTheFirstOpeningAndTheTutorialIsAskedEachTime) {
 
     Restart();
     EXPECT_FALSE(badge->ActiveSelf()) << "kept in the tactics_panel save";
+}
+
+TEST_F(Lifecycle, TheSavedDeckStandsOnTheSameCellsInTheNextMatch) {
+    OpenPanel();
+    Drag(Cell(2, 3), Cell(4, 2));
+    Drag(Entry(OwnedOf(4).UUID), Cell(5, 5));
+    std::multiset<std::tuple<std::uint32_t, int, int>> saved, standing;
+    for (const auto& [uuid, cell] : Placements())
+        saved.insert({TacticsSystem::ArmyId(*TacticsSystem::FindOwned(uuid)), cell.first, cell.second});
+    Back();
+    ASSERT_TRUE(SaveEnded());
+    h->Step(2);
+    ASSERT_FALSE(panel->IsOpen());
+
+    using GameplaySystem::Modes::MatchMode;
+    MatchMode::CurrentGameMode = GameplaySystem::Modes::MatchModeContainer::Instance().trainMatchMode;
+    LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
+    h->StepSeconds(0.5f);
+    ASSERT_NE(GamePlayScene::Instance(), nullptr);
+    GamePlayManager* match = GamePlayScene::Instance()->Match();
+    ASSERT_NE(match, nullptr);
+    for (const auto* unit : match->GetPlayerData(Team::Player).Deck())
+        standing.insert({unit->UnitID(), unit->X, unit->Y});
+    EXPECT_EQ(standing, saved);
+    MatchMode::CurrentGameMode = nullptr;
 }
 
 } // namespace

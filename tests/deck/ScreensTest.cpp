@@ -18,6 +18,7 @@ struct DeckScreens : DeckFixture {
 
 TEST_F(DeckScreens, PanelInBothLanguagesAndMidDrag) {
     OpenPanel();
+    h->StepSeconds(0.5f);
     for (auto language : {Language::EN, Language::FA}) {
         Localization::LocalizationManager::Instance().SetLanguage(language);
         h->Step(2);
@@ -48,6 +49,7 @@ TEST_F(DeckScreens, PanelFitsWideAndSquareScreens) {
         window = size;
         Start(false);
         OpenPanel();
+        h->StepSeconds(0.5f);
         Shot("deck-" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".png");
     }
 }
