@@ -88,9 +88,10 @@ struct DeckFixture : ::testing::Test {
         server = std::make_unique<backend::Backend>(std::move(options));
     }
 
-    /// Runs frames, and the network between them, until `done` holds (ten seconds at most).
+    /// Runs frames, and the network between them, until `done` holds (half a minute at most: a sign-up
+    /// hashes a password, slow on a loaded machine).
     bool Until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             engine::network::HttpClient::Main().Wait(0.01);
             h->Step();

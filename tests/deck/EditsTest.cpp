@@ -22,6 +22,7 @@ struct Edits : DeckFixture {
 
     void SetUp() override {
         DeckFixture::SetUp();
+        if (HasFatalFailure()) return;
         OpenPanel();
         panel->SwapedUnits.Subscribe([this](auto*, auto*, std::uint32_t a, std::uint32_t b) {
             events.push_back("units " + std::to_string(a) + " " + std::to_string(b));
