@@ -32,6 +32,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sodium.h>
 #include <unistd.h>
 
 namespace deckfixture {
@@ -85,6 +86,8 @@ struct DeckFixture : ::testing::Test {
         backend::BackendOptions options;
         options.dataDir = dir / "backend";
         options.contentDir = dir / "content" / "server";
+        // The least password work libsodium allows: tests sign up often, many at once.
+        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN, .seed = 7};
         server = std::make_unique<backend::Backend>(std::move(options));
     }
 
@@ -143,15 +146,21 @@ struct DeckFixture : ::testing::Test {
         }
         ASSERT_TRUE(Until([&] { return signed_; }));
         if (signUp) ASSERT_TRUE(rest.Save());
-        bool joined = false;
+        bool joined = false, failed = false;
         rest.GetArmy(
             [&](RestfulManager::ResponseData<std::vector<ServerConnection::Army>> reply) {
                 UnitBalanceManager::Instance().RefreshData(reply);
                 SpellBalanceManager::Instance().RefreshData(reply);
                 joined = true;
             },
-            [](auto) {}, false);
-        ASSERT_TRUE(Until([&] { return joined; }));
+            [&](RestfulManager::ErrorCode e) {
+                ADD_FAILURE() << "the army balance was refused: " << static_cast<int>(e.ResponseCode) << " "
+                              << e.RawData;
+                failed = true;
+            },
+            false);
+        ASSERT_TRUE(Until([&] { return joined || failed; }));
+        ASSERT_TRUE(joined);
 
         auto& canvas = engine::Object::Create("Canvas");
         canvas.AddComponent<engine::RectTransform>();
