@@ -8,6 +8,7 @@
 #include "foundation/Utility.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
+#include "tutorial/runner/TutorialManager.h"
 
 #include <algorithm>
 
@@ -65,7 +66,10 @@ void TacticsManager::OnOpen() {
 
 engine::Task<> TacticsManager::AskTutorial() {
     co_await engine::WaitForSeconds(0.5f);
-    if (HasTutorial) HasTutorial("tactics-basics");
+    if (HasTutorial)
+        HasTutorial("tactics-basics");
+    else
+        TutorialManager::Instance().HasTutorial("tactics-basics"); // starts the route while it is unfinished
 }
 
 engine::Task<> TacticsManager::ShowListsFromTheTop() {

@@ -31,8 +31,8 @@ public:
     };
 
     static inline engine::Handle<TacticsManager> Instance;
-    /// Asked half a second after every opening with "tactics-basics"; the tutorial connects it and starts
-    /// its route when unfinished.
+    /// Asked half a second after every opening with "tactics-basics" in place of the tutorial manager,
+    /// when set (a test's stand-in).
     static inline std::function<bool(const std::string&)> HasTutorial;
 
     int Rows = 0, Cols = 0, UnitSlots = 0, SpellMaxCapacity = 0;
