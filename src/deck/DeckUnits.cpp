@@ -239,8 +239,8 @@ bool InDeckUnit::Repaint(const Data* value) {
         if (!covering.isOccupied || !covering.root) cell->SetOccupacy({true, self});
     }
     isOccupied = {true, self};
+    FitView(*value); // first, so the icon is fitted into the whole footprint
     DataContainer::Repaint(value);
-    FitView(*value);
     return true;
 }
 
