@@ -5,6 +5,8 @@
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
 #include "app/StartupHooks.h"
+#include "battle/abilities/Spells.h"
+#include "battle/abilities/UltimateUnits.h"
 #include "battle/match/EndMatchPanelManager.h"
 #include "battle/match/GamePlayScene.h"
 #include "battle/match/PlayerInGameHUD.h"
@@ -44,6 +46,7 @@
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
+#include "server/ArmyBalance.h"
 #include "tutorial/runner/TutorObject.h"
 #include "tutorial/runner/TutorialManager.h"
 
@@ -151,6 +154,27 @@ void RegisterComponents() {
     StartupHooks::TutorialState = {[] { return TutorialManager::Instance().GetTutorialState(); }, {}};
     StartupHooks::HasTutorial = [](const std::string& route) { return TutorialManager::Instance().HasTutorial(route); };
     ConnectAvatars();
+    // Ultimates and spells: the components, the commands by their wire names, the spells' balance kinds.
+    using namespace Visual::Ultimate;
+    ComponentRegistry::Register<GunnerUltimateUnit>();
+    ComponentRegistry::Register<SniperUltimateUnit>();
+    ComponentRegistry::Register<RPGManUltimateUnit>();
+    ComponentRegistry::Register<DiverUltimateUnit>();
+    ComponentRegistry::Register<ElectricTowerUltimateUnit>();
+    ComponentRegistry::Register<IronDomeUltimateUnit>();
+    ComponentRegistry::Register<TrenchUltimateUnit>();
+    ComponentRegistry::Register<HelicopterUltimateUnit>();
+    ComponentRegistry::Register<TeslaTowerUltimateUnit>();
+    ComponentRegistry::Register<MachineGunnerUltimateUnit>();
+    ComponentRegistry::Register<MortarUltimateUnit>();
+    ComponentRegistry::Register<TankUltimateUnit>();
+    ComponentRegistry::Register<OverlordTankUltimateUnit>();
+    ComponentRegistry::Register<JetUltimateUnit>();
+    ComponentRegistry::Register<RocketLauncherUltimateUnit>();
+    RegisterUltimateCommands();
+    SpellSystem::RegisterSpellCommands();
+    for (const char* name : {"AtomicBomb", "Grenade", "FireCracker", "Bomber", "Engineer", "Nurse", "Shield"})
+        SpellBalanceManager::Kinds().Register(name, [name] { return SpellSystem::MakeSpellBalance(name); });
 }
 
 } // namespace app

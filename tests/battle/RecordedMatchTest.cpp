@@ -1,9 +1,13 @@
 // Recorded matches, worked out apart from this code, replayed on the rules alone as each player's device
 // would: both decks built in the same order, the other player's commands mirrored when both chose the same
-// side, every hit shown once, and a turn change after each shot. The opening shots of each match, up to
-// its first ultimate or spell, must leave every unit, battery and fury as recorded.
+// side, every hit shown once, and a turn change after each command. Shots run their rules; ultimates and
+// spells are read from the wire and executed, and their playback charges the fury. After every turn each
+// unit, battery and fury must be as recorded.
 #include "BattleFixture.h"
+#include "battle/abilities/Spells.h"
+#include "battle/abilities/UltimateUnits.h"
 #include "battle/logic/Shots.h"
+#include "battle/match/VisualUnit.h"
 #include "engine/assets/LoadContext.h"
 
 #include <filesystem>
@@ -19,17 +23,70 @@ std::filesystem::path MatchFolder() { return std::filesystem::path(ZELKORA_TEST_
 
 glm::ivec2 Point(const json& p) { return {p.at("X").get<int>(), p.at("Y").get<int>()}; }
 
+/// A unit's scene half as far as the rules reach it: it hands its ultimate's playback to its ultimate.
+struct SceneHalf : Visual::Unit {
+    std::unique_ptr<Visual::Ultimate::UltimateUnit> ultimate;
+    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UnitExecuteResult&) override { return nullptr; }
+    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override {
+        return ultimate ? ultimate->GetVisual(result) : nullptr;
+    }
+};
+
+struct Button : SpellSystem::SpellUI {
+    std::unique_ptr<SpellSystem::SpellBase> spell;
+    SpellSystem::Spell* GetSpell() const override { return spell.get(); }
+};
+
 struct Device {
     const json& match;
     int player; // 1 or 2: whose device this is
     TestMatch world;
     std::vector<std::unique_ptr<Logic::UnitKindBalance>> kinds;
+    std::vector<std::unique_ptr<SpellSystem::SpellKindBalance>> spellKinds;
+    std::vector<std::unique_ptr<SceneHalf>> halves;
+    std::vector<std::unique_ptr<Button>> buttons;
+    Visual::VisualSimulation playback;
     bool over = false;
 
     Device(const json& m, int p) : match(m), player(p), world(Me()["side"].get<int>() ? Side::Right : Side::Left) {
+        playback.Setup();
         for (int owner : {1, 2})
             BuildDeck(owner);
+        for (int owner : {1, 2})
+            BuildSpells(owner);
         world.setupDone.Invoke();
+    }
+
+    const json& Army(std::uint32_t armyID) const {
+        for (const json& a : match.at("armies"))
+            if (a.at("ID").get<std::uint32_t>() == armyID) return a;
+        throw std::out_of_range("no army " + std::to_string(armyID));
+    }
+
+    void BuildSpells(int owner) {
+        const json& who = match.at(owner == 1 ? "playerOne" : "playerTwo");
+        int index = 0;
+        for (const json& entry : who.at("deck")) {
+            if (entry.at("type").get<int>() != 3) continue;
+            const auto armyID = entry.at("armyID").get<int>();
+            const json& army = Army(static_cast<std::uint32_t>(armyID));
+            const std::string name = army.at("name");
+            auto kind = SpellSystem::MakeSpellBalance(name);
+            ASSERT_NE(kind, nullptr) << name;
+            engine::LoadContext ctx("match", nullptr);
+            for (const json& tuned : match.at("spells"))
+                if (tuned.at("Key") == name) kind->Load(tuned, ctx);
+            EXPECT_TRUE(ctx.Errors().empty()) << name;
+            const int level = entry.at("level");
+            auto button = std::make_unique<Button>();
+            button->spell = SpellSystem::MakeSpell(name);
+            button->spell->Setup(*kind, armyID, entry.at("uuid").get<std::string>(), index, TeamOf(owner), level,
+                                 army.at("data").at(level).at("damage").get<int>());
+            world.GetPlayerData(TeamOf(owner)).AddSpell(button.get(), index);
+            buttons.push_back(std::move(button));
+            spellKinds.push_back(std::move(kind));
+            ++index;
+        }
     }
 
     const json& Me() const { return match.at(player == 1 ? "playerOne" : "playerTwo"); }
@@ -65,7 +122,11 @@ struct Device {
                 name, world.simulation.GetGrid(team).GetCenter(x, y)));
             unit.Setup(*kind, armyID, entry.at("uuid").get<std::string>(), x, y, level,
                        {numbers.at("damage"), ultimate.at("damage"), numbers.at("health"), {}}, team);
-            auto& pair = world.GetPlayerData(team).AddUnit(std::make_unique<UniversalUnitData>(x, y, &unit, nullptr));
+            auto half = std::make_unique<SceneHalf>();
+            half->ultimate = Visual::Ultimate::MakeUltimateUnit(name);
+            auto& pair =
+                world.GetPlayerData(team).AddUnit(std::make_unique<UniversalUnitData>(x, y, &unit, half.get()));
+            halves.push_back(std::move(half));
             world.all[unit.EntityID] = &pair;
             kinds.push_back(std::move(kind));
         }
@@ -117,28 +178,48 @@ struct Device {
         return true;
     }
 
-    /// Plays one tick; false when it is not a unit's shot or a time-up.
-    bool Play(int turn, const json& tick) {
+    /// An ultimate or a spell as the wire brings it, turned into this device's view, then its playback.
+    void Execute(const json& c, bool fromOther, bool mirror) {
+        auto command = CommandSystem::CommandConverter::Read(c);
+        ASSERT_NE(command, nullptr);
+        if (auto* spell = dynamic_cast<CommandSystem::SpellCommand*>(command.get()); spell && fromOther)
+            spell->TeamViseVersa();
+        if (mirror) command->ViseVersa();
+        command->Execute(world);
+        playback.StartSimulate();
+        for (int frame = 0; playback.IsExecuting && frame < 10000; ++frame)
+            playback.Tick();
+        EXPECT_FALSE(playback.IsExecuting) << "the playback never ends";
+    }
+
+    /// Plays one tick.
+    void Play(int turn, const json& tick) {
         const int sender = turn % 2 == 0 ? 1 : 2;
         const json& c = tick.at("Command");
         if (!c.is_null()) {
-            if (c.at("Type").get<int>() != 1) return false;
             const bool mirror = sender != player && c.at("Side").get<int>() == static_cast<int>(LocalSide());
+            if (c.at("Type").get<int>() != 1) {
+                Execute(c, sender != player, mirror);
+                return PassTurn();
+            }
             auto result = Run(c, mirror);
             Shots::RewardPerfectShot(world, result);
             for (auto& bullet : result.Bullets) // the playback shows every hit once
                 for (auto& hit : bullet->hittedUnits)
                     if (hit.HittedUnit) world.GetPlayerData(hit.HittedUnit->Team()).OnUnitHitShown(hit);
         }
+        PassTurn();
+    }
+
+    void PassTurn() {
         if (SideEmpty(Team::Player) || SideEmpty(Team::Opponent)) {
             over = true;
-            return true;
+            return;
         }
         const int deaths = world.simulation.DeathCount;
         world.PassTurn();
         // A bomb going off at the turn change may have taken a side's last unit.
         over = world.simulation.DeathCount != deaths && (SideEmpty(Team::Player) || SideEmpty(Team::Opponent));
-        return true;
     }
 
     void Expect(const json& after, const std::string& where) {
@@ -172,7 +253,9 @@ void Overlay(GamePlayBalance& balance, const json& values) {
 
 using RecordedMatches = BattleTest;
 
-TEST_F(RecordedMatches, OpeningShotsLeaveEveryDeviceInTheRecordedState) {
+TEST_F(RecordedMatches, EveryTurnLeavesBothDevicesInTheRecordedState) {
+    Visual::Ultimate::RegisterUltimateCommands();
+    SpellSystem::RegisterSpellCommands();
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(MatchFolder()))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
@@ -187,14 +270,17 @@ TEST_F(RecordedMatches, OpeningShotsLeaveEveryDeviceInTheRecordedState) {
             Overlay(Balance(), match.at("GamePlayBalance"));
             Device device(match, player);
             const json& turns = match.at("turns");
-            for (std::size_t i = 0; i < turns.size() && !device.over; ++i) {
-                if (!device.Play(static_cast<int>(i), turns[i])) break;
+            std::size_t i = 0;
+            for (; i < turns.size() && !device.over; ++i) {
+                device.Play(static_cast<int>(i), turns[i]);
                 device.Expect(turns[i].at("after"), file.filename().string() + " device " + std::to_string(player) +
                                                         " turn " + std::to_string(i + 1));
                 ++played;
                 if (HasFailure()) return;
             }
+            EXPECT_TRUE(device.over) << file.filename().string() << ": the match goes on after its last turn";
+            EXPECT_EQ(i, turns.size()) << file.filename().string() << ": the match ended early";
         }
     }
-    EXPECT_GT(played, 100);
+    EXPECT_EQ(played, 1350);
 }

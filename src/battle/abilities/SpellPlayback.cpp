@@ -1,0 +1,42 @@
+#include "battle/abilities/SpellPlayback.h"
+
+#include "battle/abilities/Targeting.h"
+#include "battle/logic/MatchData.h"
+#include "battle/match/GamePlayManager.h"
+
+namespace SpellSystem::VisualCommand {
+
+namespace {
+template <typename R>
+R Typed(const SpellExecuteResult& result) {
+    if (const auto* typed = dynamic_cast<const R*>(&result)) return *typed;
+    return R(result.spell);
+}
+} // namespace
+
+void SpellVisualCommand::ShowHit(const Logic::HitResult& hit) { Abilities::ShowHit(hit); }
+
+AtomicBombVisualCommand::AtomicBombVisualCommand(const SpellExecuteResult& result)
+    : SpellVisualCommand(result), executeResult(Typed<AreaExecuteResult>(result)) {}
+
+void AtomicBombVisualCommand::Execute() {
+    for (const auto& hit : executeResult.HitResults)
+        ShowHit(hit);
+}
+
+FireCrackerVisualCommand::FireCrackerVisualCommand(const SpellExecuteResult& result)
+    : SpellVisualCommand(result), executeResult(Typed<LandingExecuteResult>(result)) {}
+
+void FireCrackerVisualCommand::Execute() {
+    for (const auto& landing : executeResult.HitResults)
+        for (const auto& hit : landing.HitResults)
+            ShowHit(hit);
+}
+
+EngineerVisualCommand::EngineerVisualCommand(const SpellExecuteResult& result)
+    : SpellVisualCommand(result), executeResult(Typed<HealExecuteResult>(result)) {}
+
+ShieldVisualCommand::ShieldVisualCommand(const SpellExecuteResult& result)
+    : SpellVisualCommand(result), executeResult(Typed<ShieldExecuteResult>(result)) {}
+
+} // namespace SpellSystem::VisualCommand

@@ -1,0 +1,30 @@
+#pragma once
+// Finding a unit under a touch. A unit stands where its logic half is (its cell's centre), so a touch
+// picks the first unit, in the match's unit order, whose centre lies closer than half a world unit to
+// the point; both devices and the computer opponent agree on it.
+#include "foundation/Types.h"
+
+#include <glm/vec2.hpp>
+#include <optional>
+
+namespace GameplaySystem::Data {
+class UniversalUnitData;
+}
+namespace Logic {
+struct HitResult;
+class IMatch;
+class Unit;
+} // namespace Logic
+
+namespace Abilities {
+
+/// A unit's place in world units.
+glm::vec2 WorldPosition(const Logic::Unit& unit);
+/// The first unit (of `team` when given) closer than 0.5 world units to `worldPoint`, or null.
+GameplaySystem::Data::UniversalUnitData* ClosestToTouch(Logic::IMatch& match, glm::vec2 worldPoint,
+                                                        std::optional<::Team> team = std::nullopt);
+
+/// A hit as its unit shows it: it charges the hit side's fury. Misses show nothing.
+void ShowHit(const Logic::HitResult& hit);
+
+} // namespace Abilities

@@ -1,0 +1,128 @@
+#include "battle/abilities/UltimateBases.h"
+
+#include "battle/abilities/Targeting.h"
+#include "battle/logic/Directions.h"
+#include "battle/logic/MatchData.h"
+#include "battle/match/GamePlayManager.h"
+#include "engine/input/Input.h"
+#include "engine/rendering/Camera.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
+#include "foundation/Extensions.h"
+#include "foundation/GameDebug.h"
+#include "foundation/GamePlayBalance.h"
+
+#include <cmath>
+
+namespace Visual::Ultimate {
+
+void UltimateUnitBase::Setup(Visual::Unit& unit, int id, ::Team side) {
+    VisualUnit = &unit;
+    entityID = id;
+    team = side;
+    ShootPos = GetTransform().Position();
+    if (auto* first = GetObject().Child(0)) ultimateEffect = first->GetHandle();
+    GameplaySystem::Data::PlayerData::OnPlayerUltimateStateChanged.Subscribe(
+        subscription, [this](bool state, ::Team t) { OnPlayerUltimateChanged(state, t); });
+    OnPlayerUltimateChanged(false, side);
+    OnSetup();
+}
+
+void UltimateUnitBase::OnPlayerUltimateChanged(bool state, ::Team side) {
+    if (side != team) return;
+    auto* match = GamePlayManager::Instance;
+    auto* pair = match ? match->GetUnitData(entityID) : nullptr;
+    if (pair && pair->IsDead()) return; // a dead unit keeps what it had
+    if (auto* effect = ultimateEffect.Get()) effect->SetActive(state);
+    UltimateState = state;
+}
+
+bool UltimateUnitBase::IsAlive() const {
+    auto* match = GamePlayManager::Instance;
+    auto* pair = match ? match->GetUnitData(entityID) : nullptr;
+    return pair && !pair->IsDead();
+}
+
+void ClickableUnit::OnDeselect(const InputManager::EndTouchData& end) {
+    if (IsAlive()) OnAction({end.position, end.distance});
+}
+
+float DragableUnit::DragSensitivity() const { return GamePlayBalance::Instance().DragSensitivity; }
+
+void DragableUnit::OnSetup() { tempDegrees.assign(LineDegrees().size(), 0.0f); }
+
+void DragableUnit::OnSelect(const InputManager::StartTouchData&) {
+    if (IsAlive()) SetLine(true);
+}
+
+std::vector<float> DragableUnit::GetDegrees(const InputManager::DragData& drag) {
+    shootDirection = Logic::Normalized(ShootPos - drag.position);
+    const float angle = Extensions::GetAngle(shootDirection);
+    const auto offsets = LineDegrees();
+    tempDegrees.resize(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        tempDegrees[i] = angle + static_cast<float>(offsets[i]);
+    return tempDegrees;
+}
+
+void DragableUnit::OnDrag(const InputManager::DragData& drag) {
+    if (!IsAlive()) return;
+    distance = drag.distance;
+    GetDegrees(drag);
+}
+
+void DragableUnit::OnDeselect(const InputManager::EndTouchData& end) {
+    if (!IsAlive()) return;
+    SetLine(false);
+    if (end.distance <= MinimumPower) {
+        OnNotEnoughPower();
+        GameDebug::Log("Not Enough Power", GameDebug::Visual);
+        return;
+    }
+    distance = end.distance;
+    std::vector<int> rounded;
+    rounded.reserve(tempDegrees.size());
+    for (float d : tempDegrees)
+        rounded.push_back(Logic::RoundHalfEven(d));
+    OnAction(rounded);
+}
+
+void DragableUnit::SetLine(bool) {}
+
+glm::vec2 DragableUnit::AimPoint(float degree) const {
+    return ShootPos + Extensions::DegreeToVector2(degree) * distance * DragSensitivity();
+}
+
+void SelectableUnit::IsSelected(bool value) {
+    if (value != _isSelected && GamePlayManager::Instance) GamePlayManager::Instance->InputManager.canTouch = !value;
+    _isSelected = value;
+    if (auto* marker = selectObject.Get()) marker->SetActive(value);
+    OnIsSelectedChanged(value);
+}
+
+void SelectableUnit::OnDeselect(const InputManager::EndTouchData& end) {
+    if (!IsAlive()) return;
+    IsSelected(true);
+    OnGetSelected({end.position, 0});
+}
+
+void SelectableUnit::OnPress(glm::vec2 worldPoint, GameplaySystem::Data::UniversalUnitData* unit) {
+    if (unit && unit->EntityID() == ID()) {
+        IsSelected(false); // cancelled; the ultimate stays armed
+        return;
+    }
+    if (SelectType() == SelectTypes::Unit && (!unit || (unit->IsDead() && !CanSelectDead()))) return;
+    const glm::vec2 d = GetTransform().Position() - worldPoint;
+    IsSelected(OnAction({worldPoint, std::sqrt(d.x * d.x + d.y * d.y), unit}));
+}
+
+void SelectableUnit::Update() {
+    if (!_isSelected || !engine::Input::GetMouseButtonDown(0)) return;
+    auto* camera = Extensions::Camera();
+    auto* match = GamePlayManager::Instance;
+    if (!camera || !match) return;
+    const glm::vec2 world = camera->ScreenToWorld(engine::Input::MousePosition());
+    OnPress(world, Abilities::ClosestToTouch(*match, world));
+}
+
+} // namespace Visual::Ultimate
