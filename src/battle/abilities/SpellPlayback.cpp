@@ -14,8 +14,6 @@ R Typed(const SpellExecuteResult& result) {
 }
 } // namespace
 
-void SpellVisualCommand::ShowHit(const Logic::HitResult& hit) { Abilities::ShowHit(hit); }
-
 AtomicBombVisualCommand::AtomicBombVisualCommand(const SpellExecuteResult& result)
     : SpellVisualCommand(result), executeResult(Typed<AreaExecuteResult>(result)) {}
 
@@ -35,6 +33,20 @@ void FireCrackerVisualCommand::Execute() {
 
 EngineerVisualCommand::EngineerVisualCommand(const SpellExecuteResult& result)
     : SpellVisualCommand(result), executeResult(Typed<HealExecuteResult>(result)) {}
+
+void EngineerVisualCommand::Execute() {
+    auto* simulation = Logic::LogicSimulation::Instance;
+    if (!simulation || !simulation->Match()) return;
+    for (const auto& heal : executeResult.HealResults)
+        hitTasks.push_back(Abilities::ShowHeal(*simulation->Match(), heal));
+}
+
+void ShieldVisualCommand::Execute() {
+    auto* simulation = Logic::LogicSimulation::Instance;
+    if (!simulation || !simulation->Match()) return;
+    for (const auto& shield : executeResult.ShieldResults)
+        hitTasks.push_back(Abilities::ShowShield(*simulation->Match(), shield));
+}
 
 ShieldVisualCommand::ShieldVisualCommand(const SpellExecuteResult& result)
     : SpellVisualCommand(result), executeResult(Typed<ShieldExecuteResult>(result)) {}

@@ -2,6 +2,7 @@
 // The playback of a spell: its objects fly or fall in and, as each arrives, the units it reaches show
 // their hit, heal or shield. Every hit is shown exactly once, before the step is done.
 #include "battle/abilities/Spells.h"
+#include "battle/abilities/Targeting.h"
 #include "battle/match/VisualSimulation.h"
 
 namespace SpellSystem::VisualCommand {
@@ -10,12 +11,14 @@ class SpellVisualCommand : public IVisualCommand {
 public:
     explicit SpellVisualCommand(const SpellExecuteResult& result) : spell(result.spell) {}
     bool IsDone() const override { return isDone; }
-    void Tick() override { isDone = true; }
+    /// Done once every reaction it started has played.
+    void Tick() override { isDone = Abilities::AllEnded(hitTasks); }
     void Exit() override {}
     SpellSystem::Spell* Spell() const { return spell; }
 
 protected:
-    static void ShowHit(const Logic::HitResult& hit);
+    void ShowHit(const Logic::HitResult& hit) { hitTasks.push_back(Abilities::ShowHit(hit)); }
+    std::vector<engine::TaskId> hitTasks;
     bool isDone = false;
 
 private:
@@ -45,7 +48,7 @@ public:
 class EngineerVisualCommand : public SpellVisualCommand {
 public:
     explicit EngineerVisualCommand(const SpellExecuteResult& result);
-    void Execute() override {}
+    void Execute() override;
     HealExecuteResult executeResult;
 };
 class NurseVisualCommand : public EngineerVisualCommand {
@@ -55,7 +58,7 @@ public:
 class ShieldVisualCommand : public SpellVisualCommand {
 public:
     explicit ShieldVisualCommand(const SpellExecuteResult& result);
-    void Execute() override {}
+    void Execute() override;
     ShieldExecuteResult executeResult;
 };
 

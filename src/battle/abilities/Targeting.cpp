@@ -3,6 +3,7 @@
 #include "battle/logic/LogicSimulation.h"
 #include "battle/logic/MatchData.h"
 #include "battle/logic/Unit.h"
+#include "battle/match/VisualUnit.h"
 #include "foundation/GamePlayBalance.h"
 
 namespace Abilities {
@@ -24,10 +25,30 @@ GameplaySystem::Data::UniversalUnitData* ClosestToTouch(Logic::IMatch& match, gl
     return nullptr;
 }
 
-void ShowHit(const Logic::HitResult& hit) {
+engine::TaskId ShowHit(const Logic::HitResult& hit) {
     auto* simulation = Logic::LogicSimulation::Instance;
-    if (!simulation || !simulation->Match() || !hit.IsHit || !hit.HittedUnit) return;
+    if (!simulation || !simulation->Match() || !hit.IsHit || !hit.HittedUnit) return 0;
     simulation->Match()->GetPlayerData(hit.HittedUnit->Team()).OnUnitHitShown(hit);
+    auto* shown = hit.HittedUnit->VisualUnit;
+    return shown ? engine::Scheduler::Main().Start(shown->GetHit(hit)) : 0;
+}
+
+engine::TaskId ShowHeal(Logic::IMatch& match, const Logic::HealResult& heal) {
+    auto* pair = match.GetUnitData(heal.TargetID);
+    return pair && pair->VisualUnit ? engine::Scheduler::Main().Start(pair->VisualUnit->GetHeal(heal)) : 0;
+}
+
+engine::TaskId ShowShield(Logic::IMatch& match, const Logic::ShieldResult& shield) {
+    auto* pair = match.GetUnitData(shield.TargetID);
+    return pair && pair->VisualUnit ? engine::Scheduler::Main().Start(
+                                          pair->VisualUnit->GetShield(shield.RemainedShieldAmount, shield.TargetID))
+                                    : 0;
+}
+
+bool AllEnded(const std::vector<engine::TaskId>& tasks) {
+    for (engine::TaskId id : tasks)
+        if (id && engine::Scheduler::Main().Running(id)) return false;
+    return true;
 }
 
 } // namespace Abilities

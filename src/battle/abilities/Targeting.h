@@ -2,16 +2,20 @@
 // Finding a unit under a touch. A unit stands where its logic half is (its cell's centre), so a touch
 // picks the first unit, in the match's unit order, whose centre lies closer than half a world unit to
 // the point; both devices and the computer opponent agree on it.
+#include "engine/tasks/Scheduler.h"
 #include "foundation/Types.h"
 
 #include <glm/vec2.hpp>
 #include <optional>
+#include <vector>
 
 namespace GameplaySystem::Data {
 class UniversalUnitData;
 }
 namespace Logic {
 struct HitResult;
+struct HealResult;
+struct ShieldResult;
 class IMatch;
 class Unit;
 } // namespace Logic
@@ -24,7 +28,12 @@ glm::vec2 WorldPosition(const Logic::Unit& unit);
 GameplaySystem::Data::UniversalUnitData* ClosestToTouch(Logic::IMatch& match, glm::vec2 worldPoint,
                                                         std::optional<::Team> team = std::nullopt);
 
-/// A hit as its unit shows it: it charges the hit side's fury. Misses show nothing.
-void ShowHit(const Logic::HitResult& hit);
+/// A hit as its unit shows it: it charges the hit side's fury and starts the unit's reaction. Misses show
+/// nothing. The answer is the reaction's task, 0 when there is none running.
+engine::TaskId ShowHit(const Logic::HitResult& hit);
+engine::TaskId ShowHeal(Logic::IMatch& match, const Logic::HealResult& heal);
+engine::TaskId ShowShield(Logic::IMatch& match, const Logic::ShieldResult& shield);
+/// Whether every task of the list has ended.
+bool AllEnded(const std::vector<engine::TaskId>& tasks);
 
 } // namespace Abilities

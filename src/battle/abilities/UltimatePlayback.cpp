@@ -9,17 +9,23 @@ namespace Visual::UltimateVisuals {
 
 UltimateVisualCommand::UltimateVisualCommand(const CommandSystem::UltimateExecuteResult& result)
     : ExecuteResult(result) {
-    if (auto* match = GamePlayManager::Instance) unitData = match->GetUnitData(result.ShooterID);
+    if (auto* simulation = Logic::LogicSimulation::Instance; simulation && simulation->Match())
+        unitData = simulation->Match()->GetUnitData(result.ShooterID);
 }
 
 void UltimateVisualCommand::OnExecute() {
+    if (ExecuteResult.HealData) {
+        if (auto* simulation = Logic::LogicSimulation::Instance; simulation && simulation->Match())
+            hitTasks.push_back(Abilities::ShowHeal(*simulation->Match(), *ExecuteResult.HealData));
+        return;
+    }
     for (const auto& bullet : ExecuteResult.Bullets)
         for (const auto& hit : bullet->hittedUnits)
             ShowHit(hit);
 }
 
-void UltimateVisualCommand::Tick() { SetDone(true); }
+void UltimateVisualCommand::Tick() { SetDone(Abilities::AllEnded(hitTasks)); }
 
-void UltimateVisualCommand::ShowHit(const Logic::HitResult& hit) { Abilities::ShowHit(hit); }
+void UltimateVisualCommand::ShowHit(const Logic::HitResult& hit) { hitTasks.push_back(Abilities::ShowHit(hit)); }
 
 } // namespace Visual::UltimateVisuals

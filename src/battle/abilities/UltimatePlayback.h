@@ -3,6 +3,7 @@
 // the step is done, and each shown hit charges the hit side's fury.
 #include "battle/logic/Command.h"
 #include "battle/match/VisualSimulation.h"
+#include "engine/tasks/Scheduler.h"
 
 #include <memory>
 #include <vector>
@@ -27,7 +28,8 @@ protected:
     void OnExecute() override;
     void OnExit() override {}
     /// Shows one hit on its unit.
-    static void ShowHit(const Logic::HitResult& hit);
+    void ShowHit(const Logic::HitResult& hit);
+    std::vector<engine::TaskId> hitTasks;
 };
 
 /// The Diver's bombs show nothing now: they go off later.

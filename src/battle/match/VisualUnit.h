@@ -2,9 +2,11 @@
 // What the match asks of a unit's scene half: the playback step for what a command resolved. The scene
 // halves themselves are built on this base; a unit hands its ultimate's playback to its UltimateUnit.
 #include "battle/logic/Command.h"
+#include "battle/logic/Records.h"
 #include "battle/match/InputManager.h"
 #include "battle/match/Spell.h"
 #include "battle/match/VisualSimulation.h"
+#include "engine/tasks/Task.h"
 
 #include <memory>
 
@@ -24,6 +26,26 @@ public:
     virtual std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UnitExecuteResult& result) = 0;
     /// The playback of an ultimate.
     virtual std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) = 0;
+
+    // What a playback shows on the unit; each task ends when the unit's reaction has played. The shown
+    // health and shield follow what is shown. The fury a hit charges is the playback's to give.
+    /// One hit: the shown shield absorbs what the hit's shield part says, the shown health becomes the
+    /// hit's remaining health.
+    virtual engine::Task<> GetHit(Logic::HitResult hit) {
+        (void)hit;
+        co_return;
+    }
+    /// A heal or a revival: the shown health becomes the heal's remaining health.
+    virtual engine::Task<> GetHeal(Logic::HealResult heal) {
+        (void)heal;
+        co_return;
+    }
+    /// A shield: the shown shield becomes the amount.
+    virtual engine::Task<> GetShield(int remainedShield, int targetID) {
+        (void)remainedShield;
+        (void)targetID;
+        co_return;
+    }
 };
 
 } // namespace Visual
