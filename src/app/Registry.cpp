@@ -5,6 +5,7 @@
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
 #include "app/StartupHooks.h"
+#include "battle/abilities/SpellButtons.h"
 #include "battle/abilities/Spells.h"
 #include "battle/abilities/UltimateUnits.h"
 #include "battle/match/EndMatchPanelManager.h"
@@ -173,8 +174,12 @@ void RegisterComponents() {
     ComponentRegistry::Register<RocketLauncherUltimateUnit>();
     RegisterUltimateCommands();
     SpellSystem::RegisterSpellCommands();
-    for (const char* name : {"AtomicBomb", "Grenade", "FireCracker", "Bomber", "Engineer", "Nurse", "Shield"})
+    ComponentRegistry::Register<SpellSystem::SpellButton>();
+    ComponentRegistry::Register<SpellSystem::SpellContainer>();
+    for (const char* name : {"AtomicBomb", "Grenade", "FireCracker", "Bomber", "Engineer", "Nurse", "Shield"}) {
         SpellBalanceManager::Kinds().Register(name, [name] { return SpellSystem::MakeSpellBalance(name); });
+        BattleCatalog::Instance().RegisterSpell(name, SpellSystem::MakeSpellButton);
+    }
 }
 
 } // namespace app

@@ -38,6 +38,8 @@ void SpellBase::Setup(const SpellKindBalance& balance, int id, Logic::Uuid uuid,
     SpellName = balance.Key();
     canSelect = true;
     Team = team;
+    if (auto* simulation = Logic::LogicSimulation::Instance; simulation && simulation->Match())
+        simulation->Match()->SubscribeTurnChanged(life, [this](const Logic::TurnData&) { OnTurnChanged(); });
 }
 
 void ClickableSpell::Deselect(const InputManager::EndTouchData& end) {
@@ -55,6 +57,8 @@ void SelectableSpell::Deselect(const InputManager::EndTouchData& end) {
     IsSelected(true);
     OnGetSelected({end.position, 0});
 }
+
+void SelectableSpell::OnTurnChanged() { Disarm(); }
 
 void SelectableSpell::Disarm() {
     if (!_isSelected) return;
@@ -138,6 +142,8 @@ bool Shield::OnAction(const ActionResult& result) {
     auto* match = Match();
     auto* own = match ? Abilities::ClosestToTouch(*match, result.Position, Team) : nullptr;
     if (!own) return true;
+    // Disarmed before sending: disarming afterwards would give touch back while the command runs.
+    IsSelected(false);
     auto command = std::make_shared<ActionCommand>(Team, ID, Index);
     command->targetID = own->EntityID();
     Send(std::move(command));

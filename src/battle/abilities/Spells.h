@@ -58,7 +58,10 @@ public:
     virtual void Update() {}
 
 protected:
+    /// Every turn change of the match, from Setup on.
+    virtual void OnTurnChanged() {}
     bool canSelect = false;
+    engine::LifeToken life = engine::MakeLifeToken();
 };
 
 class ClickableSpell : public SpellBase {
@@ -91,13 +94,15 @@ public:
     void Deselect(const InputManager::EndTouchData& end) override;
     /// A tap while armed: on its own button it disarms, else it aims there.
     void OnTap(glm::vec2 worldPoint, bool onOwnButton);
-    /// The match's turn changed: an armed spell closes without a cast.
+    /// Closes an armed spell without a cast and without touching the input: the turn change that calls it
+    /// sets the input for the new turn.
     void Disarm();
 
     virtual bool CanSelectDead() const { return false; }
     virtual SelectTypes SelectType() const = 0;
 
 protected:
+    void OnTurnChanged() override;
     virtual void OnGetSelected(const InputManager::StartTouchData&) {}
     /// True keeps the spell armed.
     virtual bool OnAction(const ActionResult& result) = 0;

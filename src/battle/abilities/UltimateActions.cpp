@@ -155,6 +155,8 @@ bool JetUltimateUnit::OnAction(const ActionResult& result) {
     auto* enemy = Abilities::ClosestToTouch(*match, result.Position,
                                             Team() == ::Team::Player ? ::Team::Opponent : ::Team::Player);
     if (!enemy) return true; // the selection stays open
+    // Closed before sending: closing afterwards would give touch back while the command runs.
+    IsSelected(false);
     auto command = std::make_shared<ShootCommand>(ID());
     command->SelectedUnitID = enemy->EntityID();
     Send(std::move(command));

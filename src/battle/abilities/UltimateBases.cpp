@@ -100,6 +100,18 @@ void SelectableUnit::IsSelected(bool value) {
     OnIsSelectedChanged(value);
 }
 
+void SelectableUnit::OnPlayerUltimateChanged(bool state, ::Team side) {
+    UltimateUnitBase::OnPlayerUltimateChanged(state, side);
+    if (state || side != Team() || !_isSelected) return;
+    _isSelected = false;
+    if (auto* marker = selectObject.Get()) marker->SetActive(false);
+    OnIsSelectedChanged(false);
+    auto* match = GamePlayManager::Instance;
+    if (match && match->TurnManager.CurrentTeam == Team() && !match->TurnManager.IsChanging() &&
+        !(match->VisualSimulation && match->VisualSimulation->IsExecuting))
+        match->InputManager.canTouch = true;
+}
+
 void SelectableUnit::OnDeselect(const InputManager::EndTouchData& end) {
     if (!IsAlive()) return;
     IsSelected(true);

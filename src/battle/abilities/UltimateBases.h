@@ -95,6 +95,10 @@ public:
 
     void OnDrag(const InputManager::DragData&) override {}
     void OnDeselect(const InputManager::EndTouchData& end) override;
+    /// Disarming closes an open selection, so that it can't fire unarmed. The input is given back only
+    /// when the player disarmed on the side's own turn with nothing playing; a turn change or a command
+    /// sets the input itself.
+    void OnPlayerUltimateChanged(bool state, ::Team team) override;
     /// A press on the battlefield while selected: the unit itself cancels, else the type's action.
     void OnPress(glm::vec2 worldPoint, GameplaySystem::Data::UniversalUnitData* unit);
     void Update() override;
