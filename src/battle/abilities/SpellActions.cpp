@@ -122,21 +122,18 @@ void Bomber::OnAction(const ActionResult&) {
     Send(std::move(command));
 }
 
-void Engineer::OnAction(const ActionResult&) {
+template <typename C>
+void SendHeal(HealSpell& spell) {
     auto* match = Match();
     if (!match) return;
-    auto command = std::make_shared<ActionCommand>(Team, ID, Index);
-    command->datas = PickTargets(*match);
+    auto command = std::make_shared<C>(spell.Team, spell.ID, spell.Index);
+    command->datas = spell.PickTargets(*match);
     Send(std::move(command));
 }
 
-void Nurse::OnAction(const ActionResult&) {
-    auto* match = Match();
-    if (!match) return;
-    auto command = std::make_shared<ActionCommand>(Team, ID, Index);
-    command->datas = PickTargets(*match);
-    Send(std::move(command));
-}
+void Engineer::OnAction(const ActionResult&) { SendHeal<ActionCommand>(*this); }
+
+void Nurse::OnAction(const ActionResult&) { SendHeal<ActionCommand>(*this); }
 
 bool Shield::OnAction(const ActionResult& result) {
     auto* match = Match();

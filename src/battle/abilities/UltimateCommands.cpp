@@ -112,6 +112,13 @@ void ReadInts(const nlohmann::json& in, const char* field, std::vector<int>& val
     }
 }
 
+void ReadInt(const nlohmann::json& in, const char* field, int& value) {
+    const auto* v = CommandSystem::FindMember(in, field);
+    if (!v) return;
+    if (!v->is_number_integer()) throw CommandSystem::CommandConverter::ReadError(field);
+    value = v->get<int>();
+}
+
 SerializeVector2Int ReadPoint(const nlohmann::json& p, const char* field) {
     const auto* x = CommandSystem::FindMember(p, "X");
     const auto* y = CommandSystem::FindMember(p, "Y");
@@ -192,10 +199,7 @@ void MachineGunnerUltimateUnit::ShootCommand::Write(nlohmann::json& out) const {
 
 void MachineGunnerUltimateUnit::ShootCommand::Read(const nlohmann::json& in) {
     UltimateUnitCommand::Read(in);
-    if (const auto* v = CommandSystem::FindMember(in, "Degree")) {
-        if (!v->is_number_integer()) throw CommandSystem::CommandConverter::ReadError("Degree");
-        Degree = v->get<int>();
-    }
+    ReadInt(in, "Degree", Degree);
 }
 
 void JetUltimateUnit::ShootCommand::Write(nlohmann::json& out) const {
@@ -205,10 +209,7 @@ void JetUltimateUnit::ShootCommand::Write(nlohmann::json& out) const {
 
 void JetUltimateUnit::ShootCommand::Read(const nlohmann::json& in) {
     UltimateUnitCommand::Read(in);
-    if (const auto* v = CommandSystem::FindMember(in, "SelectedUnitID")) {
-        if (!v->is_number_integer()) throw CommandSystem::CommandConverter::ReadError("SelectedUnitID");
-        SelectedUnitID = v->get<int>();
-    }
+    ReadInt(in, "SelectedUnitID", SelectedUnitID);
 }
 
 void TrenchUltimateUnit::UltimateCommand::Write(nlohmann::json& out) const {
