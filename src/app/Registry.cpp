@@ -39,9 +39,19 @@
 #include "foundation/Panel.h"
 #include "foundation/Sound.h"
 #include "foundation/Tag.h"
+#include "menu/MainMenuManager.h"
+#include "menu/MenuParts.h"
+#include "menu/adverts/AdManager.h"
+#include "menu/chests/ChestDetailsPanel.h"
+#include "menu/chests/ChestOpenController.h"
+#include "menu/chests/RewardVisual.h"
+#include "menu/chests/TimeChestHolder.h"
+#include "menu/currency/CurrencyPanel.h"
 #include "menu/feedback/Feedback.h"
 #include "menu/inbox/Inbox.h"
 #include "menu/leaderboard/Leaderboard.h"
+#include "menu/lobby/MainMenuPanel.h"
+#include "menu/settings/SettingsPanel.h"
 #include "menu/shop/OfferCard.h"
 #include "menu/shop/ShopManager.h"
 #include "menu/shop/ShopPanel.h"
@@ -180,6 +190,21 @@ void RegisterComponents() {
         SpellBalanceManager::Kinds().Register(name, [name] { return SpellSystem::MakeSpellBalance(name); });
         BattleCatalog::Instance().RegisterSpell(name, SpellSystem::MakeSpellButton);
     }
+
+    // Main menu
+    ComponentRegistry::Register<MainMenuManager>();
+    ComponentRegistry::Register<Menu::MenuPart>();
+    ComponentRegistry::Register<MainMenuPanel>();
+    ComponentRegistry::Register<FindingGamePanel>();
+    ComponentRegistry::Register<CurrencyPanel>();
+    ComponentRegistry::Register<TimeChestHolder>();
+    ComponentRegistry::Register<ChestDetailsPanel>();
+    ComponentRegistry::Register<ChestOpenController>();
+    ComponentRegistry::Register<AdRewardVisual>();
+    ComponentRegistry::Register<RewardVisual>();
+    ComponentRegistry::Register<ChestRewardVisual>();
+    ComponentRegistry::Register<Menu::AdStandIn>();
+    ComponentRegistry::Register<SettingsPanel>();
 }
 
 } // namespace app

@@ -80,15 +80,18 @@ TEST_F(Screens, LoadingScreenStaysUpUntilTheNewSceneIsReady) {
     }
 
     int loaded = 0, second = 0;
-    LoadScreenManager::OpenScene(LoadScreenManager::SceneName::MainMenu, [&] { ++loaded; });
+    bool upWhenBuilt = false; // the menu may be ready a frame later and lower the panel itself
+    LoadScreenManager::OpenScene(LoadScreenManager::SceneName::MainMenu, [&] {
+        ++loaded;
+        upWhenBuilt = LoadScreenManager::IsLoading && LoadScreenManager::Instance()->bgPanel->ActiveSelf();
+    });
     LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay, [&] { ++second; });
     EXPECT_EQ(second, 1); // dropped, but its caller hears back at once
     EXPECT_EQ(loaded, 0);
     h->Step(3);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(engine::Runtime::Main().ActiveScene().Name(), "MainMenu");
-    EXPECT_TRUE(LoadScreenManager::IsLoading);
-    ASSERT_TRUE(LoadScreenManager::Instance()->bgPanel->ActiveSelf());
+    EXPECT_TRUE(upWhenBuilt);
 
     std::vector<LoadScreenManager::SceneName> raised;
     LoadScreenManager::Instance()->OnSceneLoaded.Subscribe([&](auto s) { raised.push_back(s); });

@@ -118,9 +118,6 @@ struct DeckFixture : ::testing::Test {
         ASSERT_TRUE(h->Ready());
         ASSERT_TRUE(app::Boot());
         h->Step(2); // the splash brings the canvas that outlives scenes (toasts stand on it)
-        engine::Runtime::Main().LoadScene(static_cast<int>(LoadScreenManager::SceneName::DeckScene));
-        h->Step(3);
-        LoadScreenManager::Disappear(); // as a menu scene does once it is set up
         Localization::LocalizationManager::Instance().SetLanguage(Localization::Language::EN);
 
         store = std::make_unique<engine::device::SecureStore>(dir / "cred.sealed", dir / "cred.key", nullptr);
@@ -146,6 +143,10 @@ struct DeckFixture : ::testing::Test {
         }
         ASSERT_TRUE(Until([&] { return signed_; }));
         if (signUp) ASSERT_TRUE(rest.Save());
+        // The deck scene is the whole menu: it comes up once the slow sign-in is done, as it would in the game.
+        engine::Runtime::Main().LoadScene(static_cast<int>(LoadScreenManager::SceneName::DeckScene));
+        h->Step(3);
+        LoadScreenManager::Disappear(); // as a menu scene does once it is set up
         bool joined = false, failed = false;
         rest.GetArmy(
             [&](RestfulManager::ResponseData<std::vector<ServerConnection::Army>> reply) {

@@ -1,0 +1,165 @@
+#pragma once
+// The main menu against the embedded server: a fresh account registered on a loopback backend, its
+// configuration and chests fetched as the start-up would, then the real menu scene in the headless app,
+// driven by presses. A stand-in realtime link records what the lobby emits and answers on demand.
+#include "app/Registry.h"
+#include "backend/Backend.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ObjectFiles.h"
+#include "engine/device/DataDirectory.h"
+#include "engine/device/SecureStore.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/scene/Runtime.h"
+#include "engine/testing/Harness.h"
+#include "engine/tweens/Tweens.h"
+#include "engine/widgets/Canvas.h"
+#include "foundation/Extensions.h"
+#include "foundation/Icons.h"
+#include "foundation/LoadScreen.h"
+#include "foundation/Localization.h"
+#include "foundation/Preferences.h"
+#include "foundation/TimeManager.h"
+#include "menu/MainMenuManager.h"
+#include "menu/Realtime.h"
+#include "server/ChestBalanceManager.h"
+#include "server/ConfigManager.h"
+#include "server/RestfulManager.h"
+#include "server/UserManager.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+struct FakeRealtime : Menu::RealtimeLink {
+    std::vector<std::pair<std::string, nlohmann::json>> sent;
+    std::map<std::string, Handler> handlers;
+    bool connected = true;
+    void Emit(const std::string& event, const nlohmann::json& payload) override { sent.emplace_back(event, payload); }
+    void On(const std::string& event, Handler handler) override { handlers[event] = std::move(handler); }
+    bool Connected() const override { return connected; }
+    void Answer(const std::string& event, const nlohmann::json& arg) {
+        if (auto it = handlers.find(event); it != handlers.end() && it->second)
+            it->second(nlohmann::json::array({arg}));
+    }
+    int Count(const std::string& event) const {
+        int n = 0;
+        for (auto& [e, p] : sent)
+            n += e == event;
+        return n;
+    }
+};
+
+struct LobbyFixture : ::testing::Test {
+    using Rest = ServerConnection::Restful::RestfulManager;
+    std::filesystem::path dir;
+    std::unique_ptr<backend::Backend> server;
+    std::unique_ptr<engine::device::SecureStore> store;
+    std::unique_ptr<engine::Harness> h;
+    FakeRealtime realtime;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("zelkora-menu-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::device::SetDataDirectory(dir);
+        Fresh();
+        backend::BackendOptions options;
+        options.dataDir = dir / "backend";
+        server = std::make_unique<backend::Backend>(options);
+        store = std::make_unique<engine::device::SecureStore>(dir / "s.sealed", dir / "s.key", nullptr);
+        Window({1280, 720});
+        app::RegisterComponents();
+        ASSERT_TRUE(engine::ObjectFiles::InstallSceneList());
+        Rest& rest = Rest::Instance();
+        rest.SetCredentialStore(store.get());
+        rest.SetServer(server->Url(), "test");
+        rest.GenerateData();
+        bool done = false;
+        rest.Register(
+            "Sara",
+            [&](Rest::ResponseData<ServerConnection::User> r) {
+                UserManager::Instance().SetUser(std::move(r.Data));
+                done = true;
+            },
+            [&](Rest::ErrorCode) { done = true; }, false);
+        ASSERT_TRUE(Wait([&] { return done; }));
+        ASSERT_TRUE(UserManager::Instance().UserData.has_value());
+        ConfigManager::Instance().isDone = false;
+        auto config = ConfigManager::Instance().Refresh();
+        auto chests = ChestBalanceManager::Instance().RefreshData();
+        engine::Scheduler::Main().Start(std::move(config));
+        engine::Scheduler::Main().Start(std::move(chests));
+        ASSERT_TRUE(Wait([] { return ConfigManager::Instance().isDone; }));
+        h->Step(10);
+        Menu::RealtimeLink::SetCurrent(&realtime);
+    }
+    void TearDown() override {
+        h.reset();
+        Menu::RealtimeLink::SetCurrent(nullptr);
+        server.reset();
+        Fresh();
+        std::filesystem::remove_all(dir);
+        engine::device::SetDataDirectory({});
+    }
+    static void Fresh() {
+        Preferences::OnPrefrencesChange = nullptr;
+        Preferences::ResetForTests();
+        Localization::LocalizationManager::ResetForTests();
+        UserManager::ResetForTests();
+        LoadScreenManager::ResetForTests();
+        MainMenuManager::CurrentXp = 0;
+    }
+    /// A new headless window of that size; atlas pages belong to the renderer that loaded them.
+    void Window(glm::ivec2 size) {
+        engine::Runtime::Main().Reset(); // nothing may draw with the old renderer's sprites
+        h.reset();
+        h = std::make_unique<engine::Harness>(size);
+        ASSERT_TRUE(h->Ready());
+        engine::Sprites::Clear();
+        IconSystem::IconManager::ResetForTests(); // it keeps the flags' sprites
+        ASSERT_TRUE(engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string()));
+    }
+    /// Steps frames until `done` holds: a server's answer takes real time, a frame almost none.
+    bool Wait(const std::function<bool()>& done, int frames = 200000) { return h->StepUntil(done, frames); }
+    /// Opens a scene of the menu and waits until its start-up has run.
+    MainMenuManager& OpenMenu(int scene = 1) {
+        engine::Runtime::Main().LoadScene(scene);
+        h->StepUntil([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); });
+        h->StepSeconds(1.2f);
+        return *MainMenuManager::Instance();
+    }
+    const ServerConnection::User& Account() const { return *UserManager::Instance().UserData; }
+    /// The account as a fresh sign-in sees it.
+    ServerConnection::User SignInAgain() {
+        std::optional<ServerConnection::User> user;
+        bool done = false;
+        Rest::Instance().Login(
+            [&](Rest::ResponseData<ServerConnection::User> r) {
+                user = std::move(r.Data);
+                done = true;
+            },
+            [&](Rest::ErrorCode) { done = true; }, false);
+        Wait([&] { return done; });
+        EXPECT_TRUE(user.has_value());
+        return user.value_or(ServerConnection::User{});
+    }
+    void ExpectCurrenciesMatchServer() {
+        const auto fresh = SignInAgain();
+        const auto& mine = Account();
+        EXPECT_EQ(mine.Star, fresh.Star);
+        EXPECT_EQ(mine.Medal, fresh.Medal);
+        EXPECT_EQ(mine.XP, fresh.XP);
+        EXPECT_EQ(mine.Flag, fresh.Flag);
+        EXPECT_EQ(mine.Chests.size(), fresh.Chests.size());
+    }
+    void Shot(const std::string& name) {
+        const char* d = std::getenv("ZELKORA_SCREENSHOTS");
+        const std::filesystem::path folder = d && *d ? d : "screens";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(h->Screenshot((folder / name).string())) << name;
+    }
+};
