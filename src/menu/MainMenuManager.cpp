@@ -111,6 +111,10 @@ engine::Task<> MainMenuManager::StartUp() {
     co_await RunPart("settings");
     auto& users = UserManager::Instance();
     freeChestTime = users.UserData ? users.UserData->FreeChestRemainingTime : 0;
+    if (FreeChestTimeRemaining)
+        FreeChestTimeRemaining->SetText(freeChestTime > 0
+                                            ? Extensions::ToTimer(freeChestTime, "hh':'mm':'ss")
+                                            : Localization::LocalizationManager::Instance().GetText(kFreeChestReady));
     secondSub = TimeManager::Instance().OnSecondPassed.Subscribe(Life(), [this] { OnSecondPassed(); });
     xpSub = users.OnXpChanged.Subscribe(Life(), [this](std::uint32_t a, std::uint32_t b) { ChangeXP(a, b); });
     SFXSystem::SoundManager::Instance().ChangeBGM("main-menu", 0);

@@ -9,6 +9,7 @@
 #include "engine/device/DataDirectory.h"
 #include "engine/device/SecureStore.h"
 #include "engine/rendering/Sprite.h"
+#include "engine/rigs/RigData.h"
 #include "engine/scene/Runtime.h"
 #include "engine/testing/Harness.h"
 #include "engine/tweens/Tweens.h"
@@ -121,6 +122,7 @@ struct LobbyFixture : ::testing::Test {
         ASSERT_TRUE(h->Ready());
         engine::Sprites::Clear();
         IconSystem::IconManager::ResetForTests(); // it keeps the flags' sprites
+        engine::RigLibrary::Clear();              // and the rigs theirs
         ASSERT_TRUE(engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string()));
     }
     /// Steps frames until `done` holds: a server's answer takes real time, a frame almost none.
