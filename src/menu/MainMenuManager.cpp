@@ -157,8 +157,14 @@ void MainMenuManager::Repaint() {
                 StartTask(PaintAvatar(a.ID));
                 break;
             }
-    if (!user.Country.empty() && flagImage)
-        flagImage->SetSprite(IconSystem::IconManager::Instance().GetCountryFlag(user.Country));
+    if (!user.Country.empty() && flagImage) {
+        const auto& icons = IconSystem::IconManager::Instance();
+        const engine::Sprite* flag = icons.GetCountryFlag(user.Country);
+        // By name from the atlas in use: the catalogue keeps the pointers of the renderer it first met.
+        for (const auto& entry : icons.countryDatas)
+            if (entry.sprite == flag && !entry.spriteName.empty()) flag = engine::Sprites::Get(entry.spriteName);
+        flagImage->SetSprite(flag);
+    }
 }
 
 engine::Task<> MainMenuManager::PaintAvatar(std::uint32_t id) {
