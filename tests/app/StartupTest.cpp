@@ -251,7 +251,7 @@ TEST_F(Startup, ANewPlayerRegistersAPersianNameWatchesTheBarAndIsSignedInAfterAR
     ASSERT_TRUE(Until([&] {
         if (bar && bar->Value() >= 3 && !pictured) {
             pictured = true;
-            Shot("loading-fa.png");
+            Shot("splash-loading-fa.png");
         }
         return Stage() == "handed-over";
     })) << Stage();
