@@ -221,6 +221,7 @@ TEST(StartupRules, TheSignInPageAndItsAnswerAreReadAsWritten) {
 }
 
 TEST_F(Startup, ANewPlayerRegistersAPersianNameWatchesTheBarAndIsSignedInAfterARestart) {
+    SetVersionRow(nlohmann::json{{"currentVersion", 1}, {"forceVersion", 1}}); // this build's: it passes
     StartServer();
     GamePlayBalance::Instance().debug = ~0u; // every log category on: no secret may show anyway
     LogCapture log;
@@ -333,7 +334,6 @@ TEST_F(Startup, AnOldBuildSeesOnlyTheUpdateDialogueAndAMissingVersionRowOffersTo
     } cases[] = {
         {nlohmann::json{{"currentVersion", 9}, {"forceVersion", 9}}, "force-update", "force-update"},
         {std::nullopt, "version-missing", "startup-failed"},
-        {nlohmann::json{{"currentVersion", 1}, {"forceVersion", 1}}, "handed-over", ""}, // equal passes
     };
     for (const auto& c : cases) {
         SetVersionRow(c.row);
