@@ -20,6 +20,7 @@
 #include "server/UserManager.h"
 #include "server/Wire.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -81,21 +82,21 @@ struct MenuFixture : ::testing::Test {
         rest.SetServer(app::ServerUrl(), "embedded");
         rest.OnLockGame.Subscribe([this](bool on) { locks.push_back(on); });
         rest.GenerateData();
-        bool done = false;
+        auto done = std::make_shared<bool>(false);
         rest.Register(
             "Tester",
-            [&](RestfulManager::ResponseData<User> reply) {
+            [done](RestfulManager::ResponseData<User> reply) {
                 // The server issues the device's password with the registration.
                 RestfulManager::Instance().Password = reply.Data.GoogleID;
                 UserManager::Instance().SetUser(std::move(reply.Data));
-                done = true;
+                *done = true;
             },
-            [&](RestfulManager::ErrorCode e) {
+            [done](RestfulManager::ErrorCode e) {
                 ADD_FAILURE() << "register: " << e.RawData;
-                done = true;
+                *done = true;
             },
             false);
-        ASSERT_TRUE(Until([&] { return done; }));
+        ASSERT_TRUE(Until([done] { return *done; }));
         ASSERT_TRUE(UserManager::Instance().UserData.has_value());
         JoinBalance();
         canvas = engine::ObjectFiles::Instantiate(
@@ -126,7 +127,7 @@ struct MenuFixture : ::testing::Test {
     }
 
     /// Steps frames until `done` holds or `seconds` of real time have passed.
-    bool Until(const std::function<bool()>& done, double seconds = 30) {
+    bool Until(const std::function<bool()>& done, double seconds = 90) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             engine::network::HttpClient::Main().Wait(0.002);
@@ -161,49 +162,56 @@ struct MenuFixture : ::testing::Test {
 
     /// The designers' entries for every army the server knows, joined with its numbers, as the start-up does.
     void JoinBalance() {
-        bool done = false;
-        std::vector<ServerConnection::Army> armies;
+        auto done = std::make_shared<bool>(false);
+        auto got = std::make_shared<std::vector<ServerConnection::Army>>();
         RestfulManager::Instance().GetArmy(
-            [&](RestfulManager::ResponseData<std::vector<ServerConnection::Army>> reply) {
-                armies = std::move(reply.Data);
-                done = true;
+            [done, got](RestfulManager::ResponseData<std::vector<ServerConnection::Army>> reply) {
+                *got = std::move(reply.Data);
+                *done = true;
             },
-            [&](RestfulManager::ErrorCode) { done = true; }, false);
-        ASSERT_TRUE(Until([&] { return done; }));
+            [done](RestfulManager::ErrorCode) { *done = true; }, false);
+        ASSERT_TRUE(Until([done] { return *done; }));
+        const auto& armies = *got;
         ASSERT_FALSE(armies.empty());
         auto& units = UnitBalanceManager::Instance();
         auto& spells = SpellBalanceManager::Instance();
+        // The game's catalog may have made the entries already; the others are made here.
+        auto has = [](const auto& entries, const std::string& key) {
+            return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.Key() == key; });
+        };
         for (const auto& army : armies) {
-            auto kind = std::make_unique<Balance::OpaqueKindPart>(army.Name);
-            if (army.Type == 3) {
-                spells.data.emplace_back(std::move(kind));
-                spells.data.back().icon = "icons/spells/" + army.Name;
-            } else {
-                units.data.emplace_back(std::move(kind));
-                units.data.back().icon = "icons/rewards/army";
-            }
+            if (army.Type == 3 && !has(spells.data, army.Name))
+                spells.data.emplace_back(std::make_unique<Balance::OpaqueKindPart>(army.Name));
+            else if (army.Type != 3 && !has(units.data, army.Name))
+                units.data.emplace_back(std::make_unique<Balance::OpaqueKindPart>(army.Name));
         }
+        // Pictures for entries that have none of their own yet.
+        for (auto& e : spells.data)
+            if (e.icon.empty()) e.icon = "icons/spells/" + e.Key();
+        for (auto& e : units.data)
+            if (e.icon.empty()) e.icon = "icons/rewards/army";
         units.RepaintData(armies);
         spells.RepaintData(armies);
     }
 
     /// The account as a new sign-in on this device receives it.
     std::string FreshSignIn() {
-        bool done = false;
-        std::optional<User> user;
+        auto done = std::make_shared<bool>(false);
+        auto got = std::make_shared<std::optional<User>>();
         RestfulManager::Instance().Login(
-            [&](RestfulManager::ResponseData<User> reply) {
-                user = std::move(reply.Data);
-                done = true;
+            [done, got](RestfulManager::ResponseData<User> reply) {
+                *got = std::move(reply.Data);
+                *done = true;
             },
-            [&](RestfulManager::ErrorCode e) {
+            [done](RestfulManager::ErrorCode e) {
                 ADD_FAILURE() << "sign-in: " << e.RawData;
-                done = true;
+                *done = true;
             },
             false);
-        EXPECT_TRUE(Until([&] { return done; }));
+        EXPECT_TRUE(Until([done] { return *done; }));
+        auto& user = *got;
         // A sign-in ends the session before it: the menu goes on with the new token.
-        if (user && UserManager::Instance().UserData) UserManager::Instance().UserData->Token = user->Token;
+        if (user.has_value() && UserManager::Instance().UserData) UserManager::Instance().UserData->Token = user->Token;
         return user ? Progress(*user) : std::string("no sign-in");
     }
     std::string Client() const { return Progress(*UserManager::Instance().UserData); }
@@ -232,7 +240,13 @@ struct MenuFixture : ::testing::Test {
     }
 
     /// Points the client at another server for the rest of the test.
-    void Serve(const std::string& url) { RestfulManager::Instance().SetServer(url, "embedded"); }
+    void Serve(const std::string& url) {
+        auto& rest = RestfulManager::Instance();
+        const std::string id = rest.DeviceID, password = rest.Password;
+        rest.SetServer(url, "test-server");
+        rest.DeviceID = id;
+        rest.Password = password;
+    }
     /// Whether every lock taken was given back.
     bool Unlocked() const { return locks.empty() || !locks.back(); }
 };

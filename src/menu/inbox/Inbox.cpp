@@ -107,7 +107,10 @@ void InboxPanel::ShowBadge() {
     if (newMailText) newMailText->SetText(std::to_string(unreadMail));
 }
 
-void InboxPanel::OnOpen() { GetObject().SetActive(true); }
+void InboxPanel::OnOpen() {
+    GetObject().SetActive(true);
+    StartTask(RestScrollViews(GetObject().GetHandle()));
+}
 
 void InboxPanel::OnClose() {
     GetObject().SetActive(false);
@@ -150,6 +153,7 @@ void InboxObject::Repaint() {
         RemainingTimeText->SetText(Countdown(*mail));
         RemainingTimeText->GetObject().SetActive(!mail->IsInfinite);
     }
+    if (timeBadge) timeBadge->SetActive(!mail->IsInfinite);
     if (rewardVisual) {
         const bool gift = mail->Type == 3 && mail->RewardsData && !mail->RewardsData->empty();
         rewardVisual->GetObject().SetActive(gift);
@@ -176,6 +180,7 @@ void InboxObject::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.Ref(data, "Description", Description);
     ctx.Ref(data, "button", button);
     ctx.Ref(data, "RemainingTimeText", RemainingTimeText);
+    ctx.Ref(data, "timeBadge", timeBadge);
     ctx.Ref(data, "rewardVisual", rewardVisual);
 }
 
@@ -222,6 +227,7 @@ void MailContent::ShowTime() {
     if (!RemainingTimeText || !mail) return;
     RemainingTimeText->SetText(Countdown(*mail));
     RemainingTimeText->GetObject().SetActive(!mail->IsInfinite);
+    if (timeBadge) timeBadge->SetActive(!mail->IsInfinite);
 }
 
 void MailContent::MakeRewards() {
@@ -366,4 +372,5 @@ void MailContent::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.Ref(data, "MailContentTitle", MailContentTitle);
     ctx.Ref(data, "ClaimRewardsButtonText", ClaimRewardsButtonText);
     ctx.Ref(data, "RemainingTimeText", RemainingTimeText);
+    ctx.Ref(data, "timeBadge", timeBadge);
 }

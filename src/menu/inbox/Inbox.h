@@ -69,6 +69,7 @@ private:
 class InboxObject : public engine::Named<"InboxObject"> {
 public:
     engine::Handle<engine::Text> Title, Description, RemainingTimeText;
+    engine::Handle<engine::Object> timeBadge; // the countdown's plate, shown with it; optional
     engine::Handle<engine::Button> button;
     engine::Handle<OfferCard> rewardVisual;
     std::uint32_t mailID = 0;
@@ -92,6 +93,7 @@ public:
     engine::Handle<engine::Object> RewardList;
     engine::Handle<engine::Button> ClaimRewardsButton, CloseMailButton, LinkButton;
     engine::Handle<engine::Text> MailContentText, MailContentTitle, RemainingTimeText;
+    engine::Handle<engine::Object> timeBadge; // the countdown's plate, shown with it; optional
     engine::Handle<Localization::LocalizationText> ClaimRewardsButtonText;
     engine::Handle<InboxPanel> InboxPanelRef;
     std::uint32_t mailID = 0;

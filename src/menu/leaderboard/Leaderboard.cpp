@@ -6,6 +6,7 @@
 #include "foundation/ColorManager.h"
 #include "foundation/Extensions.h"
 #include "foundation/TimeManager.h"
+#include "menu/shop/Widgets.h"
 #include "server/RestfulManager.h"
 
 #include <algorithm>
@@ -81,7 +82,9 @@ engine::Task<> LeaderboardPanel::Opening() {
                 engine::Object::Destroy(it->get());
     co_await Setup(!firstTime);
     building = false;
-    if (IsOpen()) GetObject().SetActive(true);
+    if (!IsOpen()) co_return;
+    GetObject().SetActive(true);
+    co_await RestScrollViews(GetObject().GetHandle());
 }
 
 void LeaderboardPanel::OnClose() { GetObject().SetActive(false); }

@@ -6,15 +6,10 @@
 #include "engine/text/Text.h"
 #include "engine/widgets/Image.h"
 #include "foundation/Localization.h"
+#include "menu/shop/Widgets.h"
 #include "server/Records.h"
 
 #include <string>
-
-/// Makes the text follow `key` in the current language from now on.
-inline void ShowKey(Localization::LocalizationText& text, std::string key) {
-    text.isKeyText = true;
-    text.SetKey(std::move(key));
-}
 
 class OfferCard : public engine::Named<"OfferCard"> {
 public:

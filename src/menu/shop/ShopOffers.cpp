@@ -25,7 +25,6 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-using Localization::LocalizationManager;
 using ServerConnection::BundleTypes;
 using ServerConnection::ChestContent;
 using ServerConnection::PriceTypes;
@@ -102,12 +101,12 @@ void ShopOfferUI::BuildContents(const std::vector<ChestContent>& lines, bool has
     }
 }
 
-void ShopOfferUI::NameFromKey(std::string key) {
+void ShopOfferUI::NameFromKey(std::string key, std::string prefix) {
     if (!packNameText) return;
-    if (localizationObject)
-        localizationObject->SetKey(std::move(key));
-    else
-        localizationObject = std::make_unique<Localization::LocalizationObject>(packNameText.Get(), std::move(key));
+    if (!localizationObject)
+        localizationObject = std::make_unique<Localization::LocalizationObject>(packNameText.Get(), std::string());
+    localizationObject->SetPrefix(std::move(prefix));
+    localizationObject->SetKey(std::move(key));
 }
 
 void ShopOfferUI::Confirm(std::function<void()> buy) {
@@ -167,8 +166,7 @@ void StaticShopUI::Repaint() {
         const bool star = staticID.find("Star") != std::string::npos;
         const std::uint32_t amount = shop.Bundles && !shop.Bundles->empty() ? shop.Bundles->front().Amount : 0;
         // One space between the number and the word reads right in both languages.
-        packNameText->SetText(std::to_string(amount) + " " +
-                              LocalizationManager::Instance().GetText(star ? "star" : "medal"));
+        NameFromKey(star ? "star" : "medal", std::to_string(amount) + " ");
     }
     if (packPriceText) packPriceText->SetText(std::to_string(shop.Price));
     ShowPriceIcon(shop.PriceType);
@@ -282,7 +280,6 @@ void DynamicShopUI::SetShopName() {
     if (!offer || !offer->Shop || !packNameText) return;
     const auto& shop = *offer->Shop;
     const ServerConnection::Bundle* first = shop.Bundles && !shop.Bundles->empty() ? &shop.Bundles->front() : nullptr;
-    const auto& text = LocalizationManager::Instance();
     auto& colors = ColorManager::Instance();
     auto card = [&](const engine::Color& color, const std::string& nameKey) {
         if (CardBgSprite) CardBgSprite->SetTint(color);
@@ -305,10 +302,10 @@ void DynamicShopUI::SetShopName() {
     switch (shop.Type) {
     case ShopTypes::MEDAL_OFF:
     case ShopTypes::AD:
-        packNameText->SetText(amount + " " + text.GetText("medal"));
+        NameFromKey("medal", amount + " ");
         break;
     case ShopTypes::STAR_OFF:
-        packNameText->SetText(amount + " " + text.GetText("star"));
+        NameFromKey("star", amount + " ");
         break;
     case ShopTypes::NEW_ARMY_STAR:
         NameFromKey("new-army");
@@ -317,15 +314,15 @@ void DynamicShopUI::SetShopName() {
         NameFromKey("special-chest");
         break;
     case ShopTypes::UPGRADE_CARD:
-        packNameText->SetText(text.GetText("unit"));
+        NameFromKey("unit");
         card(colors.armyColor, unitName());
         break;
     case ShopTypes::UPGRADE_ULTRA_POWER:
-        packNameText->SetText(text.GetText("ultimate"));
+        NameFromKey("ultimate");
         card(colors.ultrapowerColor, unitName());
         break;
     case ShopTypes::SPELL: {
-        packNameText->SetText(text.GetText("spell"));
+        NameFromKey("spell");
         std::string key;
         if (first)
             for (const auto& spell : SpellBalanceManager::Instance().data)

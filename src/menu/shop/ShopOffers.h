@@ -56,7 +56,8 @@ public:
 protected:
     void ShowPriceIcon(ServerConnection::PriceTypes type);
     void BuildContents(const std::vector<ServerConnection::ChestContent>& lines, bool hasTitle);
-    void NameFromKey(std::string key);
+    /// Binds the name to a key, after `prefix` (an amount), so it follows the language.
+    void NameFromKey(std::string key, std::string prefix = {});
     /// Asks in the dialogue box, then runs `buy`.
     void Confirm(std::function<void()> buy);
     std::unique_ptr<Localization::LocalizationObject> localizationObject;

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-void ShopPanel::Setup() {
+engine::Task<> ShopPanel::Setup() {
     GetObject().SetActive(true);
     for (auto& ui : staticShopUIs)
         if (ui) ui->Setup();
@@ -43,13 +43,18 @@ void ShopPanel::Setup() {
     _rectTransforms = {{ShopSectionType::DynamicShop, dynamicRectTransform},
                        {ShopSectionType::Chest, chestRectTransform},
                        {ShopSectionType::Medal2Coin, medal2CoinRectTransform}};
+    co_await engine::WaitForSecondsRealtime(0.2f);
+    ReadLinks();
     GetObject().SetActive(false);
 }
 
 void ShopPanel::OnOpen() {
     if (parent) parent->anchoredPosition.x = 0;
     GetObject().SetActive(true);
-    // Where the layout has put each timed offer by now.
+    ReadLinks();
+}
+
+void ShopPanel::ReadLinks() {
     auto& links = ShopManager::Instance().dynamicShops;
     for (std::size_t i = 0; i < links.size() && i < dynamicShopUIs.size(); ++i)
         if (dynamicShopUIs[i])

@@ -32,8 +32,8 @@ public:
     std::vector<std::pair<ShopSectionType, engine::Handle<engine::RectTransform>>> _rectTransforms;
     engine::Handle<engine::RectTransform> openningRectTransform;
 
-    /// Builds every offer once; the panel is hidden afterwards.
-    void Setup();
+    /// Builds every offer once, lets the layout place them (0.2 s), then hides the panel.
+    engine::Task<> Setup();
     void Open(ShopSectionType type);
     void MoveToSection(ShopSectionType type, float delay);
     void TurnSectionOn(ShopSectionType type);
@@ -52,4 +52,6 @@ protected:
 
 private:
     void MoveStrip(float x, float delay);
+    /// Where the layout has put each timed offer.
+    void ReadLinks();
 };

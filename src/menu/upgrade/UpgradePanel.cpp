@@ -64,6 +64,7 @@ void UpgradePanel::OnOpen() {
     if (spellSelectionsManager) spellSelectionsManager->MoveToDefault();
     if (unitSelectionsManager) unitSelectionsManager->MoveToDefault();
     GetObject().SetActive(true);
+    StartTask(RestScrollViews(GetObject().GetHandle()));
     if (HasTutorial) HasTutorial("upgrade-basics");
 }
 
@@ -265,6 +266,8 @@ void SelectionsManager::MakeList(std::uint32_t armyID) {
             spell->Repaint(copy);
         }
     }
+    engine::Object* list = detailParent->Parent() ? detailParent->Parent() : detailParent.Get();
+    StartTask(RestScrollViews(list->GetHandle()));
 }
 
 void SelectionsManager::OnOpen() {

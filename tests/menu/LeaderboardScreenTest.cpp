@@ -1,0 +1,84 @@
+// The season's standings and the feedback prompt, on the game's own server.
+#include "MenuFixture.h"
+#include "foundation/ColorManager.h"
+#include "foundation/Notifications.h"
+#include "menu/feedback/Feedback.h"
+#include "menu/leaderboard/Leaderboard.h"
+#include "server/LoopbackServer.h"
+
+using namespace menu_testing;
+using Localization::Language;
+
+TEST_F(MenuFixture, LeaderboardShowsBothListsAndTheSeasonClock) {
+    auto* board = Make<LeaderboardPanel>("templates/menu/leaderboard-panel.json");
+    ASSERT_NE(board, nullptr);
+    h->Step();
+    for (auto language : {Language::EN, Language::FA}) {
+        Speak(language);
+        board->Open();
+        ASSERT_TRUE(Until([&] { return board->GetObject().ActiveSelf(); }));
+        h->StepSeconds(0.3f);
+        Shot(std::string("leaderboard-") + Suffix(language) + ".png");
+        board->Close();
+    }
+    ASSERT_FALSE(board->totalLeaderboard.empty());
+    std::vector<LeaderBoardUIObject*> rows;
+    board->LeaderboardTotalParent->GetComponentsInChildren(rows, true);
+    EXPECT_EQ(rows.size(), board->totalLeaderboard.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (board->totalLeaderboard[i].IsPlayer)
+            EXPECT_EQ(rows[i]->Bg->Tint(), ColorManager::Instance().leaderboardPlayerColor);
+
+    // The clock counts down once a second and stops at zero.
+    auto& clock = *board->seasonTimeController;
+    clock.Setup(90061);
+    Speak(Language::EN);
+    clock.OnSecondPassed();
+    EXPECT_EQ(clock.remainedTimeText->GetText(), "01:01:01:00");
+    clock.Setup(0);
+    clock.OnSecondPassed();
+    EXPECT_EQ(clock.TimeRemaining(), 0);
+    EXPECT_EQ(clock.remainedTimeText->GetText(), "00:00:00:00");
+}
+
+TEST_F(MenuFixture, LeaderboardOpensEmptyWhenTheServerFails) {
+    auto* board = Make<LeaderboardPanel>("templates/menu/leaderboard-panel.json");
+    LoopbackServer server;
+    server.Reply(500, "{}");
+    Serve(server.Url("/"));
+    board->Open();
+    ASSERT_TRUE(Until([&] { return board->GetObject().ActiveSelf(); }));
+    EXPECT_TRUE(board->totalLeaderboard.empty());
+    EXPECT_TRUE(Unlocked());
+    board->Close();
+    board->Open(); // no second request in the same visit
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(MenuFixture, ADislikeSendsWhatThePlayerWrote) {
+    auto* feedback = Make<FeedbackManager>("templates/menu/feedback-panel.json");
+    ASSERT_NE(feedback, nullptr);
+    h->Step();
+    feedback->Setup();
+    LoopbackServer server;
+    server.Reply(200, R"({"message":"thanks"})");
+    Serve(server.Url("/"));
+    Speak(Language::EN);
+    feedback->Show();
+    EXPECT_TRUE(Preferences::ShowedFeedback()); // asked once, whatever the answer
+    h->StepSeconds(0.5f);
+    Shot("feedback-question-en.png");
+    ASSERT_TRUE(h->Tap("No"));
+    h->StepSeconds(2.2f);
+    ASSERT_TRUE(feedback->criticismPanel->IsOpen());
+    h->Tap("Canvas/Feedback/Criticism/Body/Input");
+    h->Type("More maps, please");
+    h->Step();
+    Shot("feedback-panel-en.png");
+    ASSERT_TRUE(h->Tap("Canvas/Feedback/Criticism/Body/Send"));
+    ASSERT_TRUE(Until([&] { return server.Requests().size() == 1 && Unlocked(); }));
+    const std::string request = server.Requests().front();
+    EXPECT_NE(request.find("POST /report/set"), std::string::npos);
+    EXPECT_NE(request.find(R"({"message":"More maps, please"})"), std::string::npos) << request;
+    EXPECT_FALSE(feedback->criticismPanel->IsOpen());
+}

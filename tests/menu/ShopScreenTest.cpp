@@ -1,0 +1,120 @@
+// The shop screen by real presses against the game's own server, and its pictures in both languages.
+#include "MenuFixture.h"
+#include "foundation/Notifications.h"
+#include "menu/shop/ShopPanel.h"
+#include "server/LoopbackServer.h"
+
+using namespace menu_testing;
+using Localization::Language;
+using Section = ShopPanel::ShopSectionType;
+
+namespace {
+
+constexpr const char* kStrip = "Canvas/Shop/Window/Scroll/Strip/";
+
+struct ShopScreen : MenuFixture {
+    ShopPanel* shop = nullptr;
+    void SetUp() override {
+        MenuFixture::SetUp();
+        Run(ShopManager::Instance().GetData());
+        shop = Make<ShopPanel>("templates/menu/shop-panel.json");
+        ASSERT_NE(shop, nullptr);
+        h->Step();
+        Run(shop->Setup());
+        h->StepSeconds(0.3f);
+    }
+    /// Presses the offer's buy button, confirms in the dialogue box and waits for the answer.
+    void Buy(const std::string& offer) {
+        const std::size_t before = locks.size();
+        ASSERT_TRUE(h->Tap(kStrip + offer + "/Buy"));
+        h->StepSeconds(0.5f);
+        auto* box = DialogueBoxSystem::DialogueBoxController::Instance();
+        ASSERT_TRUE(box && box->isShowing);
+        ASSERT_TRUE(h->Tap("Ok"));
+        EXPECT_TRUE(Until([&] { return locks.size() >= before + 2 && Unlocked(); }));
+        h->StepSeconds(0.5f);
+        EXPECT_FALSE(box->isShowing);
+    }
+    DynamicShopUI* Timed(const std::string& name) {
+        for (auto& ui : shop->dynamicShopUIs)
+            if (ui && ui->Offer() && ui->Offer()->Shop->Name == name) return ui.Get();
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(ShopScreen, EverySectionInBothLanguages) {
+    ASSERT_FALSE(shop->dynamicShopUIs.empty());
+    for (auto language : {Language::EN, Language::FA}) {
+        Speak(language);
+        for (auto [section, name] :
+             {std::pair{Section::DynamicShop, "offers"}, {Section::Chest, "chests"}, {Section::Medal2Coin, "packs"}}) {
+            shop->Open(section);
+            h->StepSeconds(0.8f);
+            EXPECT_EQ(shop->SectionInView(shop->parent->anchoredPosition.x), section);
+            Shot(std::string("shop-") + name + "-" + Suffix(language) + ".png");
+        }
+    }
+}
+
+TEST_F(ShopScreen, BuysAFixedAndATimedOfferByPresses) {
+    Speak(Language::EN);
+    shop->Open(Section::Medal2Coin);
+    h->StepSeconds(0.8f);
+    Buy("Packs/Star_Pack_1");
+    EXPECT_EQ(UserManager::Instance().UserData->Medal, 0u);
+    EXPECT_EQ(Client(), FreshSignIn());
+
+    // A timed offer: once bought it is marked and can't be pressed again.
+    auto* offer = Timed("Spell_Offer");
+    ASSERT_NE(offer, nullptr);
+    shop->DynamicOpen(offer->Offer()->Shop->ID);
+    h->StepSeconds(0.8f);
+    ASSERT_TRUE(h->Tap(kStrip + std::string("Offers/") + offer->GetObject().Name() + "/Buy"));
+    h->StepSeconds(0.5f);
+    ASSERT_TRUE(h->Tap("Ok"));
+    EXPECT_TRUE(Until([&] { return offer->Offer()->isPurchased; }));
+    EXPECT_FALSE(offer->mainButton->Interactable());
+    EXPECT_TRUE(offer->PurchasedSection->ActiveSelf());
+    EXPECT_TRUE(Unlocked());
+    EXPECT_EQ(Client(), FreshSignIn());
+    h->StepSeconds(0.6f);
+    Shot("shop-bought-en.png");
+}
+
+TEST_F(ShopScreen, AFailedPurchasePaysNothingAndTheMenuGetsItsInputBack) {
+    auto* offer = Timed("Star_Offer");
+    ASSERT_NE(offer, nullptr);
+    for (int status : {400, 500, -1}) {
+        SCOPED_TRACE(status);
+        LoopbackServer server;
+        server.Reply(status, "{}");
+        Serve(status < 0 ? "http://127.0.0.1:1/" : server.Url("/"));
+        const std::string kept = Client();
+        shop->Open(Section::Medal2Coin);
+        h->StepSeconds(0.8f);
+        Buy("Packs/Star_Pack_1");
+        EXPECT_EQ(Client(), kept);
+        shop->DynamicOpen(offer->Offer()->Shop->ID);
+        h->StepSeconds(0.8f);
+        offer->OnClick();
+        h->StepSeconds(0.5f);
+        ASSERT_TRUE(h->Tap("Ok"));
+        EXPECT_TRUE(Until([&] { return Unlocked() && !locks.empty(); }));
+        EXPECT_FALSE(offer->Offer()->isPurchased);
+        EXPECT_TRUE(offer->mainButton->Interactable());
+        EXPECT_EQ(Client(), kept);
+    }
+    Serve(app::ServerUrl());
+    EXPECT_EQ(Client(), FreshSignIn());
+}
+
+TEST_F(ShopScreen, ALinkToAnOfferThatIsNotOnSaleLeavesTheShopShut) {
+    shop->DynamicOpen(999999);
+    h->Step();
+    EXPECT_FALSE(shop->IsOpen());
+    const auto id = ShopManager::Instance().dynamicShops.front().key;
+    shop->DynamicOpen(static_cast<std::uint32_t>(id));
+    EXPECT_TRUE(shop->IsOpen());
+}
