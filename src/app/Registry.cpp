@@ -1,5 +1,6 @@
 #include "app/Registry.h"
 
+#include "ai/BotHelper.h"
 #include "app/Avatars.h"
 #include "app/BattleCatalog.h"
 #include "app/SignInPanels.h"
@@ -205,6 +206,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<ChestRewardVisual>();
     ComponentRegistry::Register<Menu::AdStandIn>();
     ComponentRegistry::Register<SettingsPanel>();
+    // Computer opponent
+    ComponentRegistry::Register<Scripts::AI::Helpers::BotHelper>();
 }
 
 } // namespace app
