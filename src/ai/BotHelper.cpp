@@ -24,6 +24,18 @@ void BotHelper::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     _testMode = ctx.Get<bool>(data, "_testMode", false);
 }
 
+void BotHelper::OnSingletonAwake() {
+    GamePlayManager::StartBot = [](GamePlayManager&) {
+        if (auto* helper = Instance()) helper->Setup(BotLevelHandler::Instance().CalculateBotLevel(0, 0));
+    };
+}
+
+void BotHelper::OnDestroy() {
+    if (Instance() != this) return;
+    controller.reset();
+    GamePlayManager::StartBot = nullptr;
+}
+
 void BotHelper::Setup(int level) {
     engine::log::Info("Initialize bot helper with level {}", level);
     auto* match = GamePlayManager::Instance;

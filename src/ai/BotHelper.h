@@ -1,7 +1,8 @@
 #pragma once
 // The AI's entry point, an object of the match scene. Its fields name the blackboard assets (one per
 // unit or spell type, matched by name, and the template for the rest), the config asset, and test mode,
-// in which the AI plays the human's side too so that a match plays itself.
+// in which the AI plays the human's side too so that a match plays itself. A bot mode's match starts it
+// with the level of BotLevelHandler; the spell tutorial calls Setup itself.
 //
 //     { "type": "BotHelper", "_units": ["ai/blackboards/Gunner.json", ...],
 //       "_template": "ai/blackboards/Template.json", "_config": "ai/Config.json", "_testMode": false }
@@ -23,6 +24,7 @@ public:
     bool _testMode = false;
 
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
+    void OnDestroy() override;
 
     /// Starts the AI for the running match at `level` (0..5). Both sides' decks and spells must exist.
     void Setup(int level);
@@ -35,6 +37,10 @@ public:
 
     /// Reads the blackboards and config from their assets; a bad one is logged and keeps its defaults.
     static std::vector<Blackboards::Unit> LoadBlackboards(const std::vector<std::string>& assets);
+
+protected:
+    /// Offers itself to the match: a bot mode's match starts it at the saved bot level.
+    void OnSingletonAwake() override;
 
 private:
     std::unique_ptr<Controllers::RobotController> controller;

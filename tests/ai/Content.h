@@ -1,7 +1,7 @@
 #pragma once
-// The game's fifteen unit kinds for whole matches without a scene: the content's numbers at level 1,
-// a body circle each and a head for people, scene halves whose playback lasts a few frames, and the
-// AI's models chosen by logic kind (ShotCommands.h).
+// The game's fifteen unit kinds for whole matches without a scene: their editor entries with the
+// content's numbers at level 1, scene halves whose playback lasts a few frames, and the AI's models
+// chosen by logic kind (ShotCommands.h).
 #include "ShotCommands.h"
 #include "ai/RobotController.h"
 #include "battle/match/GamePlayManager.h"
@@ -52,16 +52,18 @@ struct Content : IUnitCatalog {
     std::map<std::uint32_t, Kind> kinds;
     std::vector<std::unique_ptr<Half>> halves;
 
+    /// The kinds' editor entries (circles, muzzles, constants) joined with the content's level-1 numbers.
     Content() {
         const auto armies = engine::Assets::LoadJson("server/armies.json");
+        const auto entries = engine::Assets::LoadJson("Managers/UnitBalanceManager.json");
         for (const auto& army : (*armies)["units"]) {
-            Kind kind{Logic::MakeKindBalance(army["name"].get<std::string>()), {}};
+            const auto name = army["name"].get<std::string>();
+            Kind kind{Logic::MakeKindBalance(name), {}};
             if (!kind.balance) continue;
+            for (const auto& entry : (*entries)["data"])
+                if (entry.value("Key", "") == name)
+                    engine::Assets::ReadRecord("Managers/UnitBalanceManager.json", entry, *kind.balance);
             kind.balance->ID = army["ID"].get<std::uint32_t>();
-            kind.balance->unitType = static_cast<Logic::UnitType>(army["type"].get<int>());
-            kind.balance->colliders = {{{0, 0}, 3500, RaycastSystem::ColliderType::Body}};
-            if (kind.balance->unitType == Logic::UnitType::Human)
-                kind.balance->colliders.push_back({{0, 3500}, 1500, RaycastSystem::ColliderType::Head});
             kind.level = {army["damage"].get<int>(), army["ultimateDamage"].get<int>(), army["health"].get<int>(), {}};
             kinds[kind.balance->ID] = std::move(kind);
         }

@@ -1,11 +1,13 @@
 // One turn of the computer opponent: what it chooses, that the dry-run switch is on only while a model
 // searches, and that it acts once in its own turn and never in another.
 #include "AiFixture.h"
+#include "ai/BotHelper.h"
 #include "ai/RobotController.h"
 #include "ai/StateService.h"
 #include "battle/match/MatchFixture.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/scene/Runtime.h"
 #include "engine/tasks/Scheduler.h"
 
 #include <stdexcept>
@@ -224,4 +226,28 @@ TEST_F(AiMatch, InTestModeTheMatchPlaysItselfToTheEnd) {
     Frames(200);
     EXPECT_EQ(match->State, GamePlayManager::GameState::Ended) << Shooter::sentIn.size() << " shots";
     EXPECT_GT(Shooter::sentIn.size(), 4u);
+}
+
+namespace {
+struct BotMode : GameplaySystem::Modes::TestMatchMode {
+    bool IsBot() const override { return true; }
+};
+} // namespace
+
+TEST_F(AiMatch, ABotModesMatchStartsTheSceneBotAtTheSavedLevel) {
+    auto& object = engine::Object::Create("Bot Helper");
+    auto& helper = object.AddComponent<Scripts::AI::Helpers::BotHelper>();
+    auto& botMode = Mode<BotMode>();
+    botMode.playerData = mode->playerData;
+    botMode.opponentData = mode->opponentData;
+    ASSERT_TRUE(Open(botMode));
+    ASSERT_TRUE(helper.Controller());
+    EXPECT_EQ(helper._config.BotLevel, 3) << "a new install's bot level";
+    EXPECT_EQ(helper.Controller()->BotUnits().size(), 3u);
+    match->SendCommand(matchtest::MakeShot(UnitAt(Team::Player, 0).EntityID(), 10));
+    Frames(8);
+    EXPECT_EQ(Shooter::sentIn, std::vector<Team>{Team::Opponent});
+    engine::Object::Destroy(&object);
+    engine::Runtime::Main().Reset();
+    EXPECT_FALSE(GamePlayManager::StartBot);
 }

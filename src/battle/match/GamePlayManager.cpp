@@ -75,6 +75,7 @@ bool GamePlayManager::Setup() {
         return false;
     }
     OnDecksBuilt.Invoke();
+    if (mode->IsBot() && StartBot) StartBot(*this); // after the screen is bound to both decks
     setupDone.Invoke();
     return true;
 }

@@ -19,6 +19,7 @@
 #include "engine/tasks/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -87,6 +88,9 @@ public:
     engine::Event<> OnDecksBuilt;
     /// The mode's decks could not be built: the message for the player.
     engine::Event<const std::string&> OnSetupFailed;
+    /// Starts the computer opponent of a bot mode's match, once both decks and spells stand and before the
+    /// first turn; the AI's scene object sets it.
+    static inline std::function<void(GamePlayManager&)> StartBot;
 
     /// The set-up up to the start: mode, simulations, turns, decks, OnSetupDone. False (after
     /// OnSetupFailed) when the decks could not be built; the match then never starts.
