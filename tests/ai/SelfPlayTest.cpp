@@ -97,15 +97,21 @@ TEST_F(SelfPlay, SeededMatchesEndWithoutAStall) {
     const char* wanted = std::getenv("ZELKORA_SELFPLAY_MATCHES");
     const int matches = wanted ? std::max(1, std::atoi(wanted)) : 3;
     Content content;
+    // Even matches set level 5 against level 0, on alternating sides; odd ones two equal sides, whose
+    // results tell how the unit types fare.
     std::map<std::uint32_t, std::pair<int, int>> byKind; // wins, matches
-    int betterWon = 0;
+    int betterWon = 0, uneven = 0;
     for (int i = 0; i < matches; ++i) {
         engine::Random::Seed(1000 + static_cast<std::uint64_t>(i));
         const auto a = RandomDeck(content), b = RandomDeck(content);
-        const bool playerBetter = i % 2 == 0;
-        const Outcome outcome = Play(a, b, playerBetter ? 5 : 0, playerBetter ? 0 : 5);
+        const bool equal = i % 2 == 1, playerBetter = i % 4 == 0;
+        const Outcome outcome = equal ? Play(a, b, 3, 3) : Play(a, b, playerBetter ? 5 : 0, playerBetter ? 0 : 5);
         ASSERT_TRUE(outcome.ended) << "match " << i << " stalled after " << outcome.turns << " turns";
-        betterWon += (outcome.winner == Team::Player) == playerBetter;
+        if (!equal) {
+            ++uneven;
+            betterWon += (outcome.winner == Team::Player) == playerBetter;
+            continue;
+        }
         for (const auto* deck : {&a, &b}) {
             const bool won = (outcome.winner == Team::Player) == (deck == &a);
             for (const auto& unit : deck->unitData) {
@@ -114,8 +120,9 @@ TEST_F(SelfPlay, SeededMatchesEndWithoutAStall) {
             }
         }
     }
-    std::printf("level 5 beat level 0 in %d of %d matches (%.0f %%)\n", betterWon, matches,
-                100.0 * betterWon / matches);
+    std::printf("level 5 beat level 0 in %d of %d matches (%.0f %%)\n", betterWon, uneven,
+                100.0 * betterWon / std::max(1, uneven));
+    std::printf("between equal sides, each unit type's share of wins:\n");
     for (const auto& [id, record] : byKind)
         std::printf("  %-14s %3d of %3d (%.0f %%)\n", content.kinds[id].balance->Key.c_str(), record.first,
                     record.second, 100.0 * record.first / record.second);
