@@ -5,6 +5,7 @@
 #include "engine/assets/ObjectFiles.h"
 #include "engine/audio/Mixer.h"
 #include "engine/rendering/Sprite.h"
+#include "engine/rigs/RigData.h"
 #include "engine/scene/Runtime.h"
 
 namespace app {
@@ -12,6 +13,7 @@ namespace app {
 bool Boot() {
     engine::audio::Mixer::Main().Open(); // without a device the game runs silent
     engine::Sprites::Clear();            // atlas pages belong to the renderer that loaded them
+    engine::RigLibrary::Clear();         // and a loaded rig points at the sprites it was read with
     if (!engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string())) return false;
     RegisterComponents();
     if (!engine::ObjectFiles::InstallSceneList()) return false;

@@ -6,6 +6,7 @@
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
 #include "app/StartupHooks.h"
+#include "app/Units.h"
 #include "battle/abilities/SpellButtons.h"
 #include "battle/abilities/Spells.h"
 #include "battle/abilities/UltimateUnits.h"
@@ -208,6 +209,9 @@ void RegisterComponents() {
     ComponentRegistry::Register<SettingsPanel>();
     // Computer opponent
     ComponentRegistry::Register<Scripts::AI::Helpers::BotHelper>();
+
+    // Units
+    RegisterUnits();
 }
 
 } // namespace app

@@ -132,6 +132,7 @@ UniversalUnitData* GamePlayManager::MakeUnit(const GameplaySystem::Data::DeckDat
     logicUnit.Setup(*kind, kind->ID, entry.UUID, entry.Cord.x, entry.Cord.y, entry.Level, *balance, team);
     // The scene half is made from the set-up logic half, so it can read its kind, team and numbers.
     pair.VisualUnit = catalog.MakeVisual(logicUnit, grid.GetCenterVisual(entry.Cord));
+    if (pair.VisualUnit) pair.VisualUnit->Setup(logicUnit);
     return &pair;
 }
 

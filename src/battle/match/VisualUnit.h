@@ -8,7 +8,9 @@
 #include "battle/match/VisualSimulation.h"
 #include "engine/tasks/Task.h"
 
+#include <glm/vec2.hpp>
 #include <memory>
+#include <string_view>
 
 namespace Visual {
 
@@ -22,6 +24,32 @@ public:
     void Select(const InputManager::StartTouchData& data) override { (void)data; }
     void Drag(const InputManager::DragData& data) override { (void)data; }
     void Deselect(const InputManager::EndTouchData& data) override { (void)data; }
+
+    /// Once, after the unit pair is registered and the logic half is set up.
+    virtual void Setup(Logic::Unit& logicUnit) { (void)logicUnit; }
+    /// A turn change: an aim in progress or an armed unit lets go without touching InputManager::canTouch,
+    /// so that nothing aimed in one turn can fire in the next.
+    virtual void OnTurnChanged() {}
+
+    // ---- What is shown: health and shield lag the logic half's until the playback reaches a hit ----
+    virtual int ID() const { return 0; }
+    virtual ::Team Team() const { return ::Team::Player; }
+    virtual int Health() const { return 0; }
+    virtual void Health(int value) { (void)value; }
+    virtual int Shield() const { return 0; }
+    virtual void Shield(int value) { (void)value; }
+    bool IsDead() const { return Health() <= 0; }
+    /// World position of the muzzle, or of the unit when it has none.
+    virtual glm::vec2 ShootPosition() const { return Position(); }
+
+    /// Health and shield from the logic half; a dead unit plays its death again.
+    virtual void UpdateState() {}
+    /// The tesla's electricity on the unit for half a second.
+    virtual void GetElectrified() {}
+    virtual void SetAnimationTrigger(std::string_view key) { (void)key; }
+    /// Turns the aiming bone toward a world point.
+    virtual void SetIKTarget(glm::vec2 worldPoint) { (void)worldPoint; }
+
     /// The playback of a normal shot.
     virtual std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UnitExecuteResult& result) = 0;
     /// The playback of an ultimate.

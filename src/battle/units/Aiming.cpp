@@ -1,0 +1,197 @@
+#include "battle/units/Aiming.h"
+
+#include "battle/logic/MatchData.h"
+#include "battle/logic/Unit.h"
+#include "battle/match/GamePlayManager.h"
+#include "engine/assets/LoadContext.h"
+#include "engine/assets/ObjectFiles.h"
+#include "engine/input/Input.h"
+#include "engine/rendering/Camera.h"
+#include "engine/rendering/SpriteRenderer.h"
+#include "engine/rigs/Animator.h"
+#include "engine/scene/Object.h"
+#include "foundation/AssetManager.h"
+#include "foundation/Extensions.h"
+#include "foundation/GameDebug.h"
+#include "foundation/GamePlayBalance.h"
+
+#include <cmath>
+#include <glm/geometric.hpp>
+
+void AimingLine::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.Ref(data, "aimLine", aimLine);
+    ctx.Ref(data, "damageArea", damageArea);
+}
+
+void AimingLine::ChangeColor(const engine::Color& color) {
+    if (aimLine) aimLine->SetColor(color);
+    if (damageArea) damageArea->SetColor(color);
+}
+
+namespace Visual {
+
+GameplaySystem::Data::UniversalUnitData* ClosestToTouch(glm::vec2 world, const ::Team* team) {
+    auto* match = GamePlayManager::Instance;
+    if (!match) return nullptr;
+    for (const auto& [id, data] : match->AllData) {
+        if (!data || !data->VisualUnit || (team && data->Team() != *team)) continue;
+        if (glm::length(data->VisualUnit->Position() - world) < 0.5f) return data;
+    }
+    return nullptr;
+}
+
+// ---- Drag ----
+
+void DragableUnit::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    SceneUnit::Load(data, ctx);
+    hasAimOutline = ctx.Get<bool>(data, "hasAimOutline", hasAimOutline);
+    outlineDistantMultiplier = ctx.Get<float>(data, "outlineDistantMultiplier", outlineDistantMultiplier);
+}
+
+float DragableUnit::DragSensitivity() const { return GamePlayBalance::Instance().DragSensitivity; }
+
+void DragableUnit::OnSetup() {
+    const auto offsets = LineDegrees();
+    tempDegrees.assign(offsets.size(), 0.0f);
+    aimLines.clear();
+    const engine::AssetRef& line = GamePlayBalance::Instance().aimingLine;
+    for (std::size_t i = 0; i < offsets.size() && !line.Empty(); ++i) {
+        engine::Object* made = engine::ObjectFiles::Instantiate(line.path, &GetObject());
+        auto* component = made ? made->GetComponent<AimingLine>() : nullptr;
+        if (!component) continue;
+        component->ChangeColor(Extensions::GetColor(Team()));
+        made->transform.SetLocalPosition({0, 0});
+        if (component->damageArea) component->damageArea->GetObject().SetActive(hasAimOutline);
+        made->SetActive(false);
+        aimLines.push_back(component->GetHandle<AimingLine>());
+    }
+}
+
+void DragableUnit::SetLine(bool active) {
+    for (auto& line : aimLines)
+        if (line) line->GetObject().SetActive(active);
+    if (Animator) Animator->SetBool("Aiming", active);
+}
+
+std::vector<float> DragableUnit::GetDegrees(const InputManager::DragData& drag) {
+    glm::vec2 direction = ShootPos - drag.position;
+    const float length = glm::length(direction);
+    shootDirection = length > 1e-5f ? direction / length : glm::vec2(0, 0);
+    const float angle = Extensions::GetAngle(shootDirection);
+    const auto offsets = LineDegrees();
+    tempDegrees.resize(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        tempDegrees[i] = angle + static_cast<float>(offsets[i]);
+    return tempDegrees;
+}
+
+void DragableUnit::OnSelect(const InputManager::StartTouchData&) {
+    if (Health() <= 0) return;
+    aiming = true;
+    SetLine(true);
+}
+
+void DragableUnit::OnDrag(const InputManager::DragData& drag) {
+    if (Health() <= 0 || !aiming) return;
+    const auto degrees = GetDegrees(drag);
+    for (std::size_t i = 0; i < aimLines.size() && i < degrees.size(); ++i) {
+        if (!aimLines[i]) continue;
+        aimLines[i]->GetTransform().SetRotation(degrees[i]);
+        if (hasAimOutline && aimLines[i]->damageArea) {
+            const float s = drag.distance * DragSensitivity() * outlineDistantMultiplier;
+            aimLines[i]->damageArea->GetTransform().SetLocalScale({s, s});
+        }
+    }
+    if (length(shootDirection) > 0) SetIKTarget(Position() + shootDirection * 5.0f);
+}
+
+void DragableUnit::OnDeselect(const InputManager::EndTouchData& end) {
+    if (Health() <= 0 || !aiming) return;
+    aiming = false;
+    SetLine(false);
+    if (end.distance <= 0.5f) {
+        OnNotEnoughPower();
+        GameDebug::Log("Not Enough Power", GameDebug::Visual);
+        return;
+    }
+    std::vector<int> degrees;
+    degrees.reserve(tempDegrees.size());
+    for (float d : tempDegrees)
+        degrees.push_back(static_cast<int>(std::nearbyint(d))); // halves to even
+    OnAction(std::move(degrees));
+}
+
+void DragableUnit::OnTurnChanged() {
+    if (!aiming) return;
+    aiming = false; // the release of a pull begun in the last turn sends nothing
+    SetLine(false);
+}
+
+// ---- Select then target ----
+
+void SelectableUnit::OnSetup() {
+    StartTask([](engine::Handle<SelectableUnit> self) -> engine::Task<> {
+        if (!self) co_return;
+        engine::Handle<engine::Object> marker =
+            co_await AssetManager::Instance().MakeSelectObject(self->GetObject().GetHandle());
+        if (!self) co_return;
+        self->selectObject = marker;
+        self->ShowMarker(self->isSelected);
+    }(GetHandle<SelectableUnit>()));
+}
+
+void SelectableUnit::ShowMarker(bool value) {
+    if (selectObject) selectObject->SetActive(value);
+}
+
+void SelectableUnit::IsSelected(bool value) {
+    if (value != isSelected)
+        if (auto* match = GamePlayManager::Instance) match->InputManager.canTouch = !value;
+    ShowMarker(value);
+    isSelected = value;
+    OnIsSelectedChanged(value);
+}
+
+void SelectableUnit::OnDeselect(const InputManager::EndTouchData& end) {
+    if (Health() <= 0) return;
+    IsSelected(true);
+    OnGetSelected({end.position, 0});
+}
+
+void SelectableUnit::Update() {
+    if (!isSelected) return;
+    for (int i = 0; i < engine::Input::TouchCount(); ++i) {
+        const engine::Touch touch = engine::Input::GetTouch(i);
+        if (touch.phase != engine::TouchPhase::Began) continue;
+        if (auto* camera = Extensions::Camera()) Press(camera->ScreenToWorld(touch.position));
+        return; // the primary pointer only
+    }
+}
+
+void SelectableUnit::Press(glm::vec2 world) {
+    if (!isSelected) return;
+    auto* found = ClosestToTouch(world);
+    if (found && found->VisualUnit == static_cast<Unit*>(this)) {
+        IsSelected(false);
+        return;
+    }
+    if (SelectType() == SelectTypes::Unit && (!found || (found->IsDead() && !CanSelectDead()))) return;
+    IsSelected(OnAction({world, glm::length(world - Position()), found}));
+}
+
+void SelectableUnit::OnTurnChanged() {
+    if (!isSelected) return;
+    // Disarmed without reopening touch input: the match decides that for the new turn.
+    ShowMarker(false);
+    isSelected = false;
+    OnIsSelectedChanged(false);
+}
+
+// ---- Tap ----
+
+void ClickableUnit::OnDeselect(const InputManager::EndTouchData& end) {
+    if (Health() <= 0) return;
+    OnAction({end.position, end.distance});
+}
+
+} // namespace Visual

@@ -1,0 +1,129 @@
+#include "battle/units/DeveloperTools.h"
+
+#include "battle/logic/UnitKinds.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/LoadContext.h"
+#include "engine/assets/ObjectFiles.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/rigs/Animator.h"
+#include "engine/rigs/Rig.h"
+#include "engine/scene/Object.h"
+#include "foundation/GamePlayBalance.h"
+#include "foundation/GlobalData.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace Visual {
+
+void AnimationTestController::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.Ref(data, "target", target);
+    followTarget = ctx.Get<bool>(data, "followTarget", followTarget);
+    shootAnimationID = ctx.Get<std::string>(data, "shootAnimationID", shootAnimationID);
+    boneName = ctx.Get<std::string>(data, "boneName", boneName);
+}
+
+void AnimationTestController::Start() {
+    if (auto* rig = GetObject().GetComponentInChildren<engine::Rig>(true)) {
+        skeleton = rig->GetHandle<engine::Rig>();
+        bone = rig->FindBone(boneName);
+        if (auto* a = rig->GetObject().GetComponent<engine::Animator>()) animator = a->GetHandle<engine::Animator>();
+    }
+    StartTask([](engine::Handle<AnimationTestController> self) -> engine::Task<> {
+        while (self) {
+            co_await engine::WaitForSeconds(engine::Random::Range(2.5f, 3.5f));
+            if (self && self->animator) self->animator->SetTrigger(self->shootAnimationID);
+        }
+    }(GetHandle<AnimationTestController>()));
+}
+
+void AnimationTestController::Update() {
+    if (!followTarget || !target || !skeleton) return;
+    skeleton->AimAt(target->transform.Position());
+}
+
+bool OpenUnitLab() {
+    if (!GlobalData::Instance().BuildConfig.IsDebug) return false;
+    return !engine::ObjectFiles::LoadScene("scenes/UnitLab.json").roots.empty();
+}
+
+} // namespace Visual
+
+namespace UnitBalanceEditor {
+
+namespace {
+/// The developer copy of the kinds' entries: assets/Managers/UnitBalanceManager.json.
+std::shared_ptr<Logic::UnitKindBalance> FindEntry(const std::string& key, int entryID) {
+    std::ifstream in(engine::Assets::PathOf("Managers/UnitBalanceManager.json"));
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    if (!json.is_object() || !json.contains("data")) return nullptr;
+    for (const auto& item : json["data"]) {
+        const std::string itemKey = item.value("Key", std::string());
+        const int itemID = item.value("ID", 0);
+        if ((!key.empty() && itemKey != key) || (key.empty() && itemID != entryID)) continue;
+        std::shared_ptr<Logic::UnitKindBalance> entry = Logic::MakeKindBalance(itemKey);
+        if (!entry) return nullptr;
+        engine::LoadContext ctx("Managers/UnitBalanceManager.json", nullptr);
+        entry->Load(item, ctx);
+        return entry;
+    }
+    return nullptr;
+}
+} // namespace
+
+UnitBalanceController::UnitBalanceController() { layer = 40; }
+UnitBalanceController::~UnitBalanceController() = default;
+
+void UnitBalanceController::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
+    id = ctx.Get<int>(json, "id", id);
+    kind = ctx.Get<std::string>(json, "kind", kind);
+}
+
+void UnitBalanceController::Awake() { Spawn(id); }
+
+void UnitBalanceController::Spawn(int entryID) {
+    scale = GamePlayBalance::Instance().logicGridSize;
+    data = FindEntry(kind, entryID);
+    engine::log::Info("aa {}", data ? "False" : "True");
+}
+
+void UnitBalanceController::Show(std::shared_ptr<Logic::UnitKindBalance> entry) {
+    scale = GamePlayBalance::Instance().logicGridSize;
+    data = std::move(entry);
+}
+
+void UnitBalanceController::Draw(engine::DrawContext& ctx) {
+    if (!data || scale <= 0) return;
+    vertices.clear();
+    indices.clear();
+    const glm::vec2 at = GetTransform().Position();
+    const float facing = GetTransform().LossyScale().x < 0 ? -1.0f : 1.0f;
+    const auto ring = [&](glm::vec2 centre, float radius, engine::Color color) {
+        constexpr int segments = 48;
+        constexpr float width = 0.025f; // world units
+        const int base = static_cast<int>(vertices.size());
+        for (int i = 0; i < segments; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / segments;
+            const glm::vec2 d{std::cos(a), std::sin(a)};
+            vertices.push_back({centre + d * (radius - width), {0, 0}, color});
+            vertices.push_back({centre + d * (radius + width), {0, 0}, color});
+        }
+        for (int i = 0; i < segments; ++i) {
+            const int a = base + 2 * i, b = base + 2 * ((i + 1) % segments);
+            for (int k : {a, a + 1, b + 1, a, b + 1, b})
+                indices.push_back(k);
+        }
+    };
+    const float s = static_cast<float>(scale);
+    for (const auto& c : data->colliders)
+        ring(at + glm::vec2(facing * static_cast<float>(c.origin.x), static_cast<float>(c.origin.y)) / s,
+             static_cast<float>(c.range) / s, {0.1f, 0.9f, 0.2f, 1});
+    ring(at + glm::vec2(facing * static_cast<float>(data->ShootPos.x), static_cast<float>(data->ShootPos.y)) / s, 0.1f,
+         {0.95f, 0.1f, 0.1f, 1});
+    ctx.list.AddTriangles(nullptr, layer, order, ctx.sequence, ctx.clip, vertices.data(), vertices.size(),
+                          indices.data(), indices.size());
+}
+
+} // namespace UnitBalanceEditor

@@ -1,0 +1,111 @@
+// Pictures to look at: every unit type in both skins on the battlefield, and each attack in mid-flight.
+// Written to test-output/units/.
+#include "UnitsFixture.h"
+#include "battle/units/DeveloperTools.h"
+#include "battle/units/Playback.h"
+#include "foundation/GlobalData.h"
+
+#include <filesystem>
+
+using namespace unitstest;
+
+namespace {
+
+std::filesystem::path Out() {
+    const auto out = (engine::Assets::Root() / ".." / "test-output" / "units").lexically_normal();
+    std::filesystem::create_directories(out);
+    return out;
+}
+
+// Two-cell machines get the room they need: forward for the overlord tank and the dome, up for the tesla.
+const std::vector<Placed> Everyone{
+    {"Gunner", 6, 6},     {"Sniper", 4, 6},         {"MachineGunner", 2, 6}, {"RPGMan", 0, 6},       {"Diver", 6, 4},
+    {"Mortar", 4, 4},     {"RocketLauncher", 2, 4}, {"Trench", 0, 4},        {"OverlordTank", 5, 2}, {"Tank", 3, 2},
+    {"Helicopter", 1, 2}, {"TeslaTower", 0, 0},     {"ElectricTower", 2, 0}, {"IronDome", 3, 0},     {"Jet", 6, 0},
+};
+
+TEST(Sheet, EveryUnitInBothSkins) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    engine::ObjectFiles::Instantiate("templates/battle/battlefield.json", nullptr);
+    ASSERT_TRUE(scene.Open(Everyone, Everyone));
+    scene.harness.StepSeconds(0.6f);
+    EXPECT_TRUE(scene.harness.Screenshot((Out() / "sheet.png").string()));
+    for (auto* unit : scene.players)
+        EXPECT_EQ(UnitsScene::Scene(unit).Health(), 100);
+}
+
+struct Shot {
+    const char* name;
+    Placed shooter;
+    Placed target;
+    bool tap;
+    const char* projectile; // the name of the projectile's object, null for the dive
+};
+
+const Shot Shots[] = {
+    {"gunner", {"Gunner", 5, 3}, {"Gunner", 4, 3}, false, "GunnerBullet"},
+    {"sniper", {"Sniper", 5, 3}, {"Gunner", 3, 4}, true, "SniperRound"},
+    {"machinegunner", {"MachineGunner", 5, 3}, {"Gunner", 4, 3}, false, "Tracer"},
+    {"electrictower", {"ElectricTower", 5, 3}, {"Tank", 4, 3}, false, "ElectricArc"},
+    {"teslatower", {"TeslaTower", 5, 2}, {"Gunner", 4, 2}, false, "TeslaBolt"},
+    {"helicopter", {"Helicopter", 5, 3}, {"Tank", 3, 3}, false, "Missile"},
+    {"mortar", {"Mortar", 5, 3}, {"Gunner", 3, 3}, false, "MortarShell"},
+    {"rpgman", {"RPGMan", 5, 3}, {"Jet", 4, 3}, false, "RpgRocket"},
+    {"tank", {"Tank", 5, 3}, {"Gunner", 3, 3}, false, "TankShell"},
+    {"overlordtank", {"OverlordTank", 5, 3}, {"Gunner", 5, 3}, false, "BigTankShell"},
+    {"jet", {"Jet", 5, 3}, {"Gunner", 3, 3}, true, "JetBomb"},
+    {"rocketlauncher", {"RocketLauncher", 5, 3}, {"Gunner", 3, 3}, true, "Rocket"},
+    {"irondome", {"IronDome", 4, 3}, {"Gunner", 3, 3}, true, "Interceptor"},
+    {"diver", {"Diver", 5, 3}, {"Gunner", 5, 3}, true, nullptr},
+};
+
+TEST(Sheet, EachAttackInMidFlight) {
+    for (const Shot& shot : Shots) {
+        SCOPED_TRACE(shot.name);
+        Preferences::ResetForTests();
+        UnitsScene scene;
+        ASSERT_TRUE(scene.harness.Ready());
+        engine::ObjectFiles::Instantiate("templates/battle/battlefield.json", nullptr);
+        ASSERT_TRUE(scene.Open({shot.shooter, {"Gunner", 1, 5}}, {shot.target, {"Trench", 1, 1}}));
+        const glm::vec2 target = UnitsScene::Scene(scene.opponents[0]).Position();
+        if (shot.tap)
+            scene.TapThenTap(scene.players[0], target);
+        else
+            scene.AimAt(scene.players[0], target);
+        if (shot.projectile) {
+            EXPECT_TRUE(scene.harness.StepUntil([&] { return scene.harness.Find(shot.projectile) != nullptr; }, 240));
+            scene.harness.StepSeconds(0.2f);
+        } else {
+            scene.harness.StepSeconds(0.45f);
+        }
+        EXPECT_TRUE(scene.harness.Screenshot((Out() / (std::string("shot-") + shot.name + ".png")).string()));
+        EXPECT_TRUE(scene.PlayOut());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sheet, TheDeveloperSceneShowsEveryUnitUnderItsCircles) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    engine::Runtime::Main().Reset();
+    GlobalData::Instance().BuildConfig.IsDebug = false;
+    EXPECT_FALSE(Visual::OpenUnitLab()) << "a release build never opens it";
+    GlobalData::Instance().BuildConfig.IsDebug = true;
+    ASSERT_TRUE(Visual::OpenUnitLab());
+    auto* gunner =
+        scene.harness.Find("Gunner")->Find("Colliders")->GetComponent<UnitBalanceEditor::UnitBalanceController>();
+    ASSERT_NE(gunner->data, nullptr);
+    ASSERT_EQ(gunner->data->colliders.size(), 2u);
+    EXPECT_EQ(gunner->data->colliders[1].range, 1400);
+    scene.harness.StepSeconds(3.2f);
+    EXPECT_TRUE(scene.harness.Screenshot((Out() / "unit-lab.png").string()));
+    GlobalData::Instance().BuildConfig.IsDebug = false;
+}
+
+} // namespace
