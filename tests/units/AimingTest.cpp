@@ -3,6 +3,7 @@
 #include "battle/logic/Bullet.h"
 #include "battle/units/Playback.h"
 #include "battle/units/Projectiles.h"
+#include "battle/units/UnitHUD.h"
 #include "battle/units/VisualBuffs.h"
 
 using namespace unitstest;
@@ -110,6 +111,46 @@ TEST(StatusEffects, ADiversBombGoesOffAtTheFourthTurnChangeAndShowsWhatTheLogicD
     EXPECT_EQ(target->LogicUnit->Health(), 40);
     EXPECT_EQ(shown.Health(), 40);
     EXPECT_EQ(shown.BuffContainer->HasBuff<Visual::DiverUnit::DiverBombBuff>(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StatusEffects, TowersMarkTheirNeighboursUntilTheyFall) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    ASSERT_TRUE(scene.Open({{"ElectricTower", 3, 3}, {"Gunner", 3, 4}, {"IronDome", 0, 3}, {"Sniper", 0, 4}},
+                           {{"Gunner", 5, 3}}));
+    auto& gunner = UnitsScene::Scene(scene.players[1]);
+    auto& sniper = UnitsScene::Scene(scene.players[3]);
+    ASSERT_NE(gunner.BuffContainer->HasBuff<Visual::ElectricTowerUnit::DamageBuff>(), nullptr);
+    ASSERT_NE(sniper.BuffContainer->HasBuff<Visual::IronDomeUnit::ShieldBuff>(), nullptr);
+    EXPECT_TRUE(gunner.HUD->damageElectricBuffImage->ActiveSelf());
+    EXPECT_FALSE(sniper.HUD->damageElectricBuffImage->ActiveSelf());
+
+    // A hit the sniper survives flashes the dome's shield over it.
+    Logic::HitResult graze(true, {}, scene.players[3], Logic::HitTypes::Body, {}, 10, 90, Logic::BulletType::Ground,
+                           {});
+    sniper.StartTask(sniper.GetHit(graze));
+    auto shield = sniper.BuffContainer->HasBuff<Visual::IronDomeUnit::ShieldBuff>()->shield;
+    ASSERT_TRUE(shield);
+    EXPECT_TRUE(shield->ActiveSelf());
+    scene.harness.StepSeconds(0.75f);
+    EXPECT_FALSE(shield->ActiveSelf());
+
+    Logic::HitResult fatal;
+    for (int tower : {0, 2}) {
+        auto& unit = UnitsScene::Scene(scene.players[static_cast<std::size_t>(tower)]);
+        unit.StartTask(unit.Die(fatal));
+    }
+    scene.harness.Step();
+    EXPECT_EQ(gunner.BuffContainer->HasBuff<Visual::ElectricTowerUnit::DamageBuff>(), nullptr);
+    EXPECT_EQ(sniper.BuffContainer->HasBuff<Visual::IronDomeUnit::ShieldBuff>(), nullptr);
+    EXPECT_FALSE(gunner.HUD->damageElectricBuffImage->ActiveSelf());
+    scene.harness.Step();
+    EXPECT_FALSE(shield) << "the shield goes with its buff";
 }
 
 } // namespace

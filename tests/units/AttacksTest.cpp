@@ -53,11 +53,9 @@ struct Case {
     float fps;
 };
 
-std::string Name(const ::testing::TestParamInfo<Case>& info) {
-    std::string name = info.param.attack->name;
-    name = name.substr(0, name.find(' '));
-    return name + (info.param.side == Team::Player ? "_Player_" : "_Opponent_") +
-           std::to_string(static_cast<int>(info.param.fps)) + "fps";
+std::string Name(const Case& c) {
+    return std::string(c.attack->name) + (c.side == Team::Player ? ", player's side, " : ", opponent's side, ") +
+           std::to_string(static_cast<int>(c.fps)) + " fps";
 }
 
 std::vector<Case> AllCases() {
@@ -69,10 +67,7 @@ std::vector<Case> AllCases() {
     return cases;
 }
 
-class EveryAttack : public ::testing::TestWithParam<Case> {};
-
-TEST_P(EveryAttack, HitsAsTheRulesSayAndShowsEachHitOnce) {
-    const Case& c = GetParam();
+void Fire(const Case& c) {
     const Attack& attack = *c.attack;
     Preferences::ResetForTests();
     UnitsScene scene(1.0f / c.fps);
@@ -131,7 +126,13 @@ TEST_P(EveryAttack, HitsAsTheRulesSayAndShowsEachHitOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, EveryAttack, ::testing::ValuesIn(AllCases()), Name);
+// One program for the whole table: each case is a whole scene, and many at once crowd the machine.
+TEST(EveryAttack, HitsAsTheRulesSayAndShowsEachHitOnce) {
+    for (const Case& c : AllCases()) {
+        SCOPED_TRACE(Name(c));
+        Fire(c);
+    }
+}
 
 } // namespace
 

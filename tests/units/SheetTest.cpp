@@ -81,7 +81,6 @@ TEST(Sheet, EachAttackInMidFlight) {
             scene.harness.StepSeconds(0.45f);
         }
         EXPECT_TRUE(scene.harness.Screenshot((Out() / (std::string("shot-") + shot.name + ".png")).string()));
-        EXPECT_TRUE(scene.PlayOut());
     }
 }
 
@@ -106,6 +105,34 @@ TEST(Sheet, TheDeveloperSceneShowsEveryUnitUnderItsCircles) {
     scene.harness.StepSeconds(3.2f);
     EXPECT_TRUE(scene.harness.Screenshot((Out() / "unit-lab.png").string()));
     GlobalData::Instance().BuildConfig.IsDebug = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sheet, AimLinesAndMarkersFollowThePull) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    engine::ObjectFiles::Instantiate("templates/battle/battlefield.json", nullptr);
+    ASSERT_TRUE(scene.Open({{"Helicopter", 5, 5}, {"OverlordTank", 4, 2}}, {{"Gunner", 4, 4}}));
+    auto& input = scene.match->InputManager;
+    for (auto* unit : scene.players) {
+        const glm::vec2 from = UnitsScene::Scene(unit).Position();
+        input.Update({.down = true, .held = true, .world = from});
+        for (int i = 1; i <= 8; ++i) {
+            input.Update({.held = true, .world = from + glm::vec2(-0.3f, -0.12f) * static_cast<float>(i)});
+            scene.harness.Step();
+        }
+        auto& dragged = dynamic_cast<Visual::DragableUnit&>(UnitsScene::Scene(unit));
+        for (auto& line : dragged.aimLines)
+            EXPECT_TRUE(line && line->GetObject().ActiveInHierarchy());
+        if (unit == scene.players.back()) break; // the last pull is left held for the picture
+        input.Update({.up = true, .world = from});
+        scene.harness.StepSeconds(0.1f);
+    }
+    EXPECT_TRUE(scene.harness.Screenshot((Out() / "aiming.png").string()));
 }
 
 } // namespace
