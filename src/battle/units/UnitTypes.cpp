@@ -365,21 +365,35 @@ void ElectricTowerUnit::OnSetup() {
     LineUnit::OnSetup();
 }
 
-void ElectricTowerUnit::AddBuffs() {
-    auto* tower = dynamic_cast<Logic::ElectricTower*>(LogicUnit);
-    if (!tower) return;
-    for (const auto& [unit, buff] : tower->buffs) {
-        auto* scene = SceneUnit::Of(LogicUnit->Match().GetUnitData(unit->EntityID));
+namespace {
+/// A tower's visual buff on every unit its logic half covers, recorded in the tower's map.
+template <typename LogicTower, typename VisualBuff, typename Make>
+void MirrorAuras(SceneUnit& tower, std::vector<std::pair<SceneUnit*, std::shared_ptr<VisualBuff>>>& out, Make make) {
+    auto* logic = dynamic_cast<LogicTower*>(tower.LogicUnit);
+    if (!logic) return;
+    for (const auto& [unit, buff] : logic->buffs) {
+        auto* scene = SceneUnit::Of(tower.LogicUnit->Match().GetUnitData(unit->EntityID));
         if (!scene || !scene->BuffContainer) continue;
-        auto visual = std::make_shared<DamageBuff>();
-        scene->BuffContainer->AddBuff(visual, this);
-        buffs.emplace_back(scene, visual);
+        auto visual = make();
+        scene->BuffContainer->AddBuff(visual, &tower);
+        out.emplace_back(scene, visual);
     }
 }
 
+/// A fallen tower takes back what it gave; the map keeps its entries.
+template <typename VisualBuff>
+void TakeBackAuras(SceneUnit& tower, const std::vector<std::pair<SceneUnit*, std::shared_ptr<VisualBuff>>>& given) {
+    for (const auto& [unit, buff] : given)
+        unit->BuffContainer->RemoveBuff(buff.get(), &tower);
+}
+} // namespace
+
+void ElectricTowerUnit::AddBuffs() {
+    MirrorAuras<Logic::ElectricTower>(*this, buffs, [] { return std::make_shared<DamageBuff>(); });
+}
+
 engine::Task<> ElectricTowerUnit::OnDie(Logic::HitResult result) {
-    for (const auto& [unit, buff] : buffs)
-        unit->BuffContainer->RemoveBuff(buff.get(), this);
+    TakeBackAuras(*this, buffs);
     co_await SceneUnit::OnDie(result);
 }
 
@@ -394,20 +408,11 @@ void IronDomeUnit::OnSetup() {
 }
 
 void IronDomeUnit::AddBuffs() {
-    auto* dome = dynamic_cast<Logic::IronDome*>(LogicUnit);
-    if (!dome) return;
-    for (const auto& [unit, buff] : dome->buffs) {
-        auto* scene = SceneUnit::Of(LogicUnit->Match().GetUnitData(unit->EntityID));
-        if (!scene || !scene->BuffContainer) continue;
-        auto visual = std::make_shared<ShieldBuff>(shieldObject);
-        scene->BuffContainer->AddBuff(visual, this);
-        buffs.emplace_back(scene, visual);
-    }
+    MirrorAuras<Logic::IronDome>(*this, buffs, [this] { return std::make_shared<ShieldBuff>(shieldObject); });
 }
 
 engine::Task<> IronDomeUnit::OnDie(Logic::HitResult result) {
-    for (const auto& [unit, buff] : buffs)
-        unit->BuffContainer->RemoveBuff(buff.get(), this);
+    TakeBackAuras(*this, buffs);
     co_await SceneUnit::OnDie(result);
 }
 
