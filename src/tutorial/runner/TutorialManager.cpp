@@ -60,21 +60,14 @@ engine::Task<> TutorialManager::GetTutorialState() {
 }
 
 bool TutorialManager::HasTutorial(const std::string& routeID) {
+    // Test mode shows its one route whatever its progress; otherwise a finished or abandoned one isn't offered.
+    if (IsTesting ? testRoute.empty() || testRoute != routeID : IsFullUnlocked) return false;
     auto it = Routes.find(routeID);
-    if (IsTesting) {
-        if (testRoute.empty() || testRoute != routeID) return false;
-    } else {
-        if (IsFullUnlocked) return false;
-        if (it == Routes.end()) {
-            engine::log::Error("TUTORIAL: no route found with name {}", routeID);
-            return false;
-        }
-        if (it->second.abandoned || it->second.IsFinished()) return false;
-    }
     if (it == Routes.end()) {
         engine::log::Error("TUTORIAL: no route found with name {}", routeID);
         return false;
     }
+    if (!IsTesting && (it->second.abandoned || it->second.IsFinished())) return false;
     ShowRoute(it->second); // a route already running goes on as it is
     return true;
 }
