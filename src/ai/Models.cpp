@@ -57,6 +57,8 @@ int Scored::GetHitScore(int id, const List& players, const List& bots, int damag
     return SaturatedMul(weight, SaturatedAdd(damage, targetScore));
 }
 
+void Scored::CalculateScore(const List&, const List&) { _score = 0; }
+
 std::string Unit::ToString() const {
     return fmt::format("[id:{0}, name:{1}, uuid:{2}, score:{3}, isDead:{4}]", GetID(), _blackBoard.Name, GetUuid(),
                        _score, GetIsDead() ? "True" : "False");
@@ -64,7 +66,6 @@ std::string Unit::ToString() const {
 int Unit::GetID() const { return _universalUnitData->EntityID(); }
 std::string Unit::GetUuid() const { return _universalUnitData->UUID(); }
 bool Unit::GetIsDead() const { return _universalUnitData->IsDead(); }
-void Unit::CalculateScore(const List&, const List&) { _score = 0; }
 SerializeVector2Int Unit::GetPosition() const {
     return SerializeVector2Int(_universalUnitData->LogicUnit->CenterPosition());
 }
@@ -80,7 +81,6 @@ bool Spell::GetIsDead() const { return _spellData->IsUsed(); }
 ::Team Spell::GetTeam() const { return _spellData->Team; }
 int Spell::GetIndex() const { return _spellData->Index; }
 int Spell::GetDamage() const { return _spellData->Damage; }
-void Spell::CalculateScore(const List&, const List&) { _score = 0; }
 
 } // namespace Scripts::AI::Models
 
@@ -100,6 +100,11 @@ SerializeVector2Int Store::GetPositionTolerance(int level) {
     const int x = engine::Random::Range(2500 * l - 12500, 2500 * (5 - l));
     const int y = engine::Random::Range(2500 * l - 12500, 2500 * (5 - l));
     return {x, y};
+}
+
+SerializeVector2Int Store::AddPositionTolerance(SerializeVector2Int point, int level) {
+    const SerializeVector2Int e = GetPositionTolerance(level);
+    return {point.X + e.X, point.Y + e.Y};
 }
 
 } // namespace Scripts::AI::Constants

@@ -81,6 +81,16 @@ inline std::function<void(std::shared_ptr<CommandSystem::Command>)> CommandSink;
 /// The match the dry runs go through (the logic world's).
 Logic::IMatch& Match();
 
+/// Every point (x, y) of a square lattice of `step` logic units from (0, 0) while x, y <= 149999, x the
+/// outer loop: the candidate points of the models that aim at a place.
+template <typename F>
+void ForLattice(int step, F&& visit) {
+    constexpr int Limit = 149999;
+    for (int x = 0; x <= Limit; x += step)
+        for (int y = 0; y <= Limit; y += step)
+            visit(SerializeVector2Int{x, y});
+}
+
 /// a + b and a x b within the int range.
 int SaturatedAdd(int a, int b);
 int SaturatedMul(int a, int b);
@@ -99,6 +109,12 @@ public:
     /// times (damage + that unit's score).
     int GetHitScore(int id, const List& players, const List& bots, int damage) const;
 
+    // A model without a search of its own scores 0, sends nothing and never acts.
+    void CalculateScore(const List& players, const List& bots) override;
+    void Execute(int level) override { (void)level; }
+    bool IsAvailable() const override { return !GetIsDead(); }
+    bool CanAct() const override { return false; }
+
 protected:
     Blackboards::Unit _blackBoard;
     int _score = 0;
@@ -114,11 +130,7 @@ public:
     int GetID() const override;
     std::string GetUuid() const override;
     bool GetIsDead() const override;
-    void CalculateScore(const List& players, const List& bots) override;
-    void Execute(int level) override { (void)level; }
     SerializeVector2Int GetPosition() const override;
-    bool IsAvailable() const override { return !GetIsDead(); }
-    bool CanAct() const override { return false; }
 
     int GetDamage() const;
     GameplaySystem::Data::UniversalUnitData& Data() const { return *_universalUnitData; }
@@ -138,11 +150,7 @@ public:
     int GetID() const override;
     std::string GetUuid() const override;
     bool GetIsDead() const override;
-    void CalculateScore(const List& players, const List& bots) override;
-    void Execute(int level) override { (void)level; }
     SerializeVector2Int GetPosition() const override { return {0, 0}; }
-    bool IsAvailable() const override { return !GetIsDead(); }
-    bool CanAct() const override { return false; }
 
     ::Team GetTeam() const;
     int GetIndex() const;
@@ -163,6 +171,8 @@ struct Store {
     static int GetDegreeTolerance(int level);
     /// Two draws, X then Y, each from [2500L - 12500, 2500(5 - L)).
     static SerializeVector2Int GetPositionTolerance(int level);
+    /// `point` moved by one position error of `level`.
+    static SerializeVector2Int AddPositionTolerance(SerializeVector2Int point, int level);
 };
 
 } // namespace Scripts::AI::Constants

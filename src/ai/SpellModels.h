@@ -44,7 +44,6 @@ class PointSpell : public CastingSpell {
 public:
     using CastingSpell::CastingSpell;
     static constexpr int Step = 2500;
-    static constexpr int Limit = 149999;
     int _bestScore = 0;
     SerializeVector2Int _bestLocation{0, 0};
 
@@ -53,26 +52,24 @@ public:
         _bestScore = 0;
         if (GetIsDead()) return;
         Command command(GetTeam(), GetID(), GetIndex());
-        for (int x = 0; x <= Limit; x += Step)
-            for (int y = 0; y <= Limit; y += Step) {
-                command.Position = {x, y};
-                const auto result = DryRun<Result>(command);
-                if (!result) continue;
-                if constexpr (Rays) {
-                    int value = 0;
-                    for (const auto& ray : result->HitResults) {
-                        value = AddHits(ray.HitResults, players, bots, value, false);
-                        Offer(value, {x, y});
-                    }
-                } else {
-                    if (result->HitResults.empty()) continue;
-                    Offer(AddHits(result->HitResults, players, bots, 0, true), {x, y});
+        ForLattice(Step, [&](SerializeVector2Int p) {
+            command.Position = p;
+            const auto result = DryRun<Result>(command);
+            if (!result) return;
+            if constexpr (Rays) {
+                int value = 0;
+                for (const auto& ray : result->HitResults) {
+                    value = AddHits(ray.HitResults, players, bots, value, false);
+                    Offer(value, p);
                 }
+            } else {
+                if (result->HitResults.empty()) return;
+                Offer(AddHits(result->HitResults, players, bots, 0, true), p);
             }
+        });
     }
     void Execute(int level) override {
-        const SerializeVector2Int e = Constants::Store::GetPositionTolerance(level);
-        _bestLocation = {_bestLocation.X + e.X, _bestLocation.Y + e.Y};
+        _bestLocation = Constants::Store::AddPositionTolerance(_bestLocation, level);
         auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
         command->Position = _bestLocation;
         Send(std::move(command));

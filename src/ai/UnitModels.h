@@ -120,21 +120,18 @@ class LatticeModel : public Searching {
 public:
     using Searching::Searching;
     static constexpr int Step = 2500;
-    static constexpr int Limit = 149999;
     SerializeVector2Int _bestLocation{0, 0};
 
     void CalculateScore(const List& players, const List& bots) override {
         if (!Begin()) return;
         auto command = std::make_shared<Command>(GetID());
-        for (int x = 0; x <= Limit; x += Step)
-            for (int y = 0; y <= Limit; y += Step) {
-                command->Position = {x, y};
-                if (Offer(command->OnExecute(Match()), {DeadHit::Reset, false}, players, bots)) _bestLocation = {x, y};
-            }
+        ForLattice(Step, [&](SerializeVector2Int p) {
+            command->Position = p;
+            if (Offer(command->OnExecute(Match()), {DeadHit::Reset, false}, players, bots)) _bestLocation = p;
+        });
     }
     void Execute(int level) override {
-        const SerializeVector2Int e = Constants::Store::GetPositionTolerance(level);
-        _bestLocation = {_bestLocation.X + e.X, _bestLocation.Y + e.Y};
+        _bestLocation = Constants::Store::AddPositionTolerance(_bestLocation, level);
         auto command = std::make_shared<Command>(GetID());
         command->Position = _bestLocation;
         Send(std::move(command));
@@ -155,7 +152,6 @@ class OverlordTank : public Searching {
 public:
     using Searching::Searching;
     static constexpr int Step = 1250;
-    static constexpr int Limit = 149999;
     static constexpr float Turn = 20;
     std::vector<SerializeVector2Int> _bestLocations;
 
@@ -164,18 +160,16 @@ public:
         const glm::ivec2 centre = Data().LogicUnit->CenterPosition();
         auto command = std::make_shared<Command>(GetID());
         command->Position = {{0, 0}, {0, 0}};
-        for (int x = 0; x <= Limit; x += Step)
-            for (int y = 0; y <= Limit; y += Step) {
-                command->Position[0] = {x, y};
-                command->Position[1] = Extensions::Rotate({x, y}, centre, Turn);
-                if (Offer(command->OnExecute(Match()), {DeadHit::Reset, false}, players, bots))
-                    _bestLocations = command->Position;
-            }
+        ForLattice(Step, [&](SerializeVector2Int p) {
+            command->Position[0] = p;
+            command->Position[1] = Extensions::Rotate(p, centre, Turn);
+            if (Offer(command->OnExecute(Match()), {DeadHit::Reset, false}, players, bots))
+                _bestLocations = command->Position;
+        });
     }
     void Execute(int level) override {
         if (_bestLocations.empty()) return;
-        const SerializeVector2Int e = Constants::Store::GetPositionTolerance(level);
-        const SerializeVector2Int p{_bestLocations[0].X + e.X, _bestLocations[0].Y + e.Y};
+        const SerializeVector2Int p = Constants::Store::AddPositionTolerance(_bestLocations[0], level);
         auto command = std::make_shared<Command>(GetID());
         command->Position = {p, Extensions::Rotate(p, Data().LogicUnit->CenterPosition(), Turn)};
         Send(std::move(command));

@@ -3,6 +3,7 @@
 #include "ai/BotHelper.h"
 #include "app/Avatars.h"
 #include "app/BattleCatalog.h"
+#include "app/BotModels.h"
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
 #include "app/StartupHooks.h"
@@ -209,6 +210,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<SettingsPanel>();
     // Computer opponent
     ComponentRegistry::Register<Scripts::AI::Helpers::BotHelper>();
+    RegisterBotModels();
 
     // Units
     RegisterUnits();

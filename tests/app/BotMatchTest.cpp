@@ -1,0 +1,288 @@
+// The computer opponent in the real match scene: every unit type and spell of the game's content gets
+// its own model, the saved bot level reaches the bot, and a match between real units and spells plays
+// itself to its end panel with one command at most in each turn, from the side on turn.
+// ZELKORA_BOT_SHOTS=<dir> saves pictures of the match as it goes.
+#include "ai/BotHelper.h"
+#include "ai/SpellModels.h"
+#include "ai/UnitModels.h"
+#include "app/Boot.h"
+#include "battle/abilities/Spells.h"
+#include "battle/logic/Unit.h"
+#include "battle/match/EndMatchPanelManager.h"
+#include "battle/match/GamePlayScene.h"
+#include "battle/match/LocalModes.h"
+#include "battle/units/UnitTypes.h"
+#include "engine/assets/Assets.h"
+#include "engine/device/DataDirectory.h"
+#include "engine/scene/Runtime.h"
+#include "engine/tasks/Scheduler.h"
+#include "engine/testing/Harness.h"
+#include "foundation/ColorManager.h"
+#include "foundation/Icons.h"
+#include "foundation/LoadScreen.h"
+#include "foundation/Localization.h"
+#include "foundation/Preferences.h"
+#include "server/ArmyBalance.h"
+#include "server/UserManager.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <typeindex>
+#include <unistd.h>
+
+namespace {
+
+using GameplaySystem::Modes::MatchMode;
+using GameplaySystem::Modes::MatchModeContainer;
+using GameplaySystem::Modes::TestMatchMode;
+using Scripts::AI::Helpers::BotHelper;
+namespace Models = Scripts::AI::Models;
+
+/// The content's armies at level 1, as the server hands them out: units, then spells.
+std::vector<ServerConnection::Army> ContentArmies(bool spells) {
+    const auto content = engine::Assets::LoadJson("server/armies.json");
+    std::vector<ServerConnection::Army> out;
+    for (const auto& item : (*content)[spells ? "spells" : "units"]) {
+        ServerConnection::ArmyData level;
+        level.Level = 1;
+        level.Health = item.value("health", 0u);
+        level.Damage = item["damage"].get<std::uint32_t>();
+        ServerConnection::ArmyData ultimate = level;
+        ultimate.Health = 0;
+        ultimate.Damage = item.value("ultimateDamage", 0u);
+        ServerConnection::Army army;
+        army.ID = item["ID"].get<std::uint32_t>();
+        army.Type = item["type"].get<std::uint32_t>();
+        army.Name = item["name"].get<std::string>();
+        army.MaxLevel = 10;
+        army.Data = std::vector{level};
+        army.UltraPowerData = std::vector{ultimate};
+        out.push_back(std::move(army));
+    }
+    return out;
+}
+
+std::uint32_t IdOf(const std::vector<ServerConnection::Army>& armies, std::string_view name) {
+    for (const auto& army : armies)
+        if (army.Name == name) return army.ID;
+    ADD_FAILURE() << "no army " << name;
+    return 0;
+}
+
+/// A bot match without a server: the sandbox's decks, the bot started by the match as in a bot mode, and
+/// every command kept with the turn it was sent in.
+struct BotMode : TestMatchMode {
+    bool selfPlay = false;
+    struct Sent {
+        int turn;
+        Team onTurn;
+        Team sender;
+        std::string classType;
+    };
+    std::vector<Sent> sent;
+    int turns = 0;
+
+    bool IsBot() const override { return true; }
+    void Setup(::GamePlayManager& match) override {
+        TestMatchMode::Setup(match);
+        if (auto* helper = BotHelper::Instance()) helper->_testMode = selfPlay;
+        match.TurnManager.OnAfterTurnChanged.Subscribe(match.Life(), [this](const Logic::TurnData&) { ++turns; });
+    }
+    engine::Task<> SendCommand(std::shared_ptr<CommandSystem::Command> command) override {
+        Team sender = Team::Player;
+        if (const auto* spell = dynamic_cast<const CommandSystem::SpellCommand*>(command.get()))
+            sender = spell->Team;
+        else if (const auto* unit = dynamic_cast<const CommandSystem::UnitCommand*>(command.get()))
+            sender = GamePlayManager->GetUnitData(unit->ShooterID)->Team();
+        sent.push_back({turns, GamePlayManager->TurnManager.CurrentTeam, sender, command->ClassType});
+        return TestMatchMode::SendCommand(std::move(command));
+    }
+};
+
+struct BotMatch : ::testing::Test {
+    std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("zelkora-bot-" + std::to_string(getpid()));
+    std::unique_ptr<engine::Harness> h;
+    std::vector<ServerConnection::Army> units, spells;
+    BotMode mode; // outlives the match scene, which is torn down with the harness
+
+    void SetUp() override {
+        std::filesystem::remove_all(dataDir);
+        engine::device::SetDataDirectory(dataDir);
+        Preferences::ResetForTests();
+        Localization::LocalizationManager::ResetForTests();
+        LoadScreenManager::ResetForTests();
+        h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, 7, 1.0f / 30);
+        ASSERT_TRUE(h->Ready());
+        ASSERT_TRUE(app::Boot());
+        h->Step(2);
+        units = ContentArmies(false);
+        spells = ContentArmies(true);
+        UnitBalanceManager::Instance().RepaintData(units);
+        SpellBalanceManager::Instance().RepaintData(spells);
+        auto& user = UserManager::Instance().UserData.emplace();
+        user.ID = 41;
+        user.Username = "Sepehr";
+    }
+    void TearDown() override {
+        MatchMode::CurrentGameMode = nullptr;
+        h.reset();
+        engine::Scheduler::Main().Clear();
+        UserManager::ResetForTests();
+        UnitBalanceManager::ResetForTests();
+        SpellBalanceManager::ResetForTests();
+        IconSystem::IconManager::ResetForTests();
+        ColorManager::ResetForTests();
+        LoadScreenManager::ResetForTests();
+        Preferences::ResetForTests();
+        Localization::LocalizationManager::ResetForTests();
+        std::filesystem::remove_all(dataDir);
+        engine::device::SetDataDirectory({});
+    }
+    GamePlayManager& Match() { return *GamePlayScene::Instance()->Match(); }
+    void Open(MatchMode& chosen) {
+        MatchMode::CurrentGameMode = &chosen;
+        LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
+        h->StepSeconds(0.5f);
+        ASSERT_NE(GamePlayScene::Instance(), nullptr);
+        ASSERT_TRUE(Match().IsPlaying());
+    }
+    void Shot(const std::string& name) {
+        if (const char* dir = std::getenv("ZELKORA_BOT_SHOTS")) h->Screenshot(std::string(dir) + "/" + name + ".png");
+    }
+};
+
+/// Every model a unit type or spell of the content must get.
+template <typename Model>
+std::type_index M() {
+    return typeid(Model);
+}
+
+} // namespace
+
+TEST_F(BotMatch, EveryUnitTypeAndSpellOfATrainingDeckGetsItsModelAndTheLevelItIsGiven) {
+    using namespace Visual;
+    using namespace SpellSystem;
+    const std::map<std::string, std::type_index> expected{
+        {"Gunner", M<Models::Gunner<GunnerUnit::ShootCommand>>()},
+        {"Sniper", M<Models::Sniper<SniperUnit::ShootCommand>>()},
+        {"MachineGunner", M<Models::MachineGunner<MachineGunnerUnit::ShootCommand>>()},
+        {"Tank", M<Models::Tank<TankUnit::ShootCommand>>()},
+        {"OverlordTank", M<Models::OverlordTank<OverlordTankUnit::ShootCommand>>()},
+        {"RPGMan", M<Models::RpgMan<RPGManUnit::ShootCommand>>()},
+        {"Diver", M<Models::Diver<DiverUnit::ShootCommand>>()},
+        {"TeslaTower", M<Models::TeslaTower<TeslaTowerUnit::ShootCommand>>()},
+        {"IronDome", M<Models::IronDome<IronDomeUnit::ShootCommand>>()},
+        {"ElectricTower", M<Models::ElectricTower<ElectricTowerUnit::ShootCommand>>()},
+        {"Mortar", M<Models::Mortar<MortarUnit::ShootCommand>>()},
+        {"RocketLauncher", M<Models::RocketLauncher<RocketLauncherUnit::ShootCommand>>()},
+        {"Helicopter", M<Models::Helicopter<HelicopterUnit::ShootCommand>>()},
+        {"Trench", M<Models::Trench>()},
+        {"Jet", M<Models::Jet<JetUnit::ShootCommand>>()},
+        {"AtomicBomb", M<Models::PointSpell<AtomicBomb::ActionCommand, AreaExecuteResult>>()},
+        {"Grenade", M<Models::PointSpell<Grenade::ActionCommand, AreaExecuteResult>>()},
+        {"FireCracker", M<Models::PointSpell<FireCracker::ActionCommand, LandingExecuteResult, true>>()},
+        {"Bomber", M<Models::Bomber<Bomber::ActionCommand, LandingExecuteResult>>()},
+        {"Engineer", M<Models::HealSpell<Engineer::ActionCommand, HealExecuteResult, Logic::UnitType::Equipment>>()},
+        {"Nurse", M<Models::HealSpell<Nurse::ActionCommand, HealExecuteResult, Logic::UnitType::Human>>()},
+        {"Shield", M<Models::Spell>()},
+    };
+    // All fifteen types on one board, each on cells of its own, and the seven spells.
+    const std::vector<std::tuple<const char*, int, int>> cells{
+        {"Gunner", 0, 0},     {"RocketLauncher", 1, 0}, {"Helicopter", 2, 0}, {"Sniper", 3, 0},
+        {"Trench", 4, 0},     {"MachineGunner", 5, 0},  {"RPGMan", 6, 0},     {"Diver", 0, 2},
+        {"Mortar", 1, 2},     {"Tank", 2, 2},           {"Jet", 4, 2},        {"OverlordTank", 0, 4},
+        {"TeslaTower", 2, 4}, {"ElectricTower", 3, 4},  {"IronDome", 4, 4}};
+    std::vector<ServerConnection::DeckArmy> deck;
+    const auto owned = [](const ServerConnection::Army& army) {
+        ServerConnection::UserArmy item;
+        item.ID = army.ID;
+        item.Army = army;
+        item.Level = 1;
+        return item;
+    };
+    for (const auto& [name, x, y] : cells)
+        for (const auto& army : units)
+            if (army.Name == name) deck.emplace_back(x, y, owned(army));
+    for (const auto& army : spells)
+        deck.emplace_back(0, 0, owned(army));
+    ASSERT_EQ(deck.size(), 22u);
+    UserManager::Instance().UserData->Decks = std::vector{ServerConnection::UserDeck(7, 0, std::move(deck), true)};
+    Open(*MatchModeContainer::Instance().trainMatchMode);
+
+    // A training match starts no bot; the tutorial's practice fight starts it itself.
+    auto* helper = BotHelper::Instance();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(helper->Controller(), nullptr);
+    for (int level : {0, 5, 2}) {
+        helper->Setup(level);
+        EXPECT_EQ(helper->_config.BotLevel, level);
+    }
+    auto* bot = helper->Controller();
+    ASSERT_NE(bot, nullptr);
+    for (const Models::List* side : {&bot->PlayerUnits(), &bot->BotUnits(), &bot->PlayerSpells(), &bot->BotSpells()}) {
+        const bool unitSide = side == &bot->PlayerUnits() || side == &bot->BotUnits();
+        EXPECT_EQ(side->size(), unitSide ? 15u : 7u);
+        for (const Models::IUnit* model : *side) {
+            const std::string& name = model->GetBlackboard().Name;
+            ASSERT_TRUE(expected.contains(name)) << name << " has no blackboard of its own";
+            EXPECT_EQ(std::type_index(typeid(*model)), expected.at(name)) << name;
+            EXPECT_EQ(model->CanAct(), name != "Trench" && name != "Shield") << name;
+        }
+    }
+}
+
+TEST_F(BotMatch, ARealMatchPlaysItselfToItsEndPanelWithOneCommandInATurnFromTheSideOnTurn) {
+    Preferences::ChangeBotWins(2); // a new install's 3, raised by two wins
+    mode.selfPlay = true;
+    mode.isInfiniteFury = true; // every spell is cast early, then the units fight
+    const auto spawn = [&](std::vector<std::tuple<const char*, int, int>> placed, std::vector<const char*> cast) {
+        TestMatchMode::SpawnData data;
+        for (const auto& [name, x, y] : placed)
+            data.unitData.push_back({x, y, IdOf(units, name), 1});
+        for (const char* name : cast)
+            data.spellData.push_back({0, static_cast<int>(IdOf(spells, name)), 1});
+        return data;
+    };
+    mode.playerData = spawn({{"Gunner", 1, 1}, {"Tank", 3, 4}, {"Helicopter", 5, 2}}, {"Grenade", "Nurse", "Shield"});
+    mode.opponentData =
+        spawn({{"Sniper", 2, 2}, {"Mortar", 4, 5}, {"TeslaTower", 5, 1}}, {"AtomicBomb", "Bomber", "Engineer"});
+    Open(mode);
+    auto* helper = BotHelper::Instance();
+    ASSERT_NE(helper, nullptr);
+    ASSERT_NE(helper->Controller(), nullptr) << "a bot mode's match starts the bot";
+    EXPECT_EQ(helper->_config.BotLevel, 5);
+    Shot("bot-start");
+
+    // A picture of each of the first six commands' playback, a moment after it was sent.
+    std::size_t pictured = 0;
+    int wait = -1;
+    const bool ended = h->StepUntil(
+        [&] {
+            if (wait < 0 && pictured < std::min<std::size_t>(6, mode.sent.size())) wait = 20;
+            if (wait >= 0 && wait-- == 0) Shot("bot-turn-" + std::to_string(++pictured));
+            return Match().State == GamePlayManager::GameState::Ended;
+        },
+        30 * 60 * 10);
+    ASSERT_TRUE(ended) << "after " << mode.turns << " turns and " << mode.sent.size() << " commands";
+    h->StepSeconds(2);
+    Shot("bot-end");
+
+    std::map<int, int> perTurn;
+    int spellsCast = 0;
+    for (const auto& command : mode.sent) {
+        EXPECT_EQ(command.sender, command.onTurn) << command.classType << " in turn " << command.turn;
+        EXPECT_EQ(++perTurn[command.turn], 1) << "a second command in turn " << command.turn;
+        spellsCast += command.classType.starts_with("SpellSystem.");
+    }
+    // Each side casts its attack and heal spells; the shield has no model and is never cast.
+    EXPECT_GE(spellsCast, 4);
+    for (const auto& command : mode.sent)
+        EXPECT_EQ(command.classType.find("Shield"), std::string::npos);
+    EXPECT_GE(mode.sent.size(), static_cast<std::size_t>(mode.turns) / 2) << "most turns end in a shot";
+    auto& panel = *GamePlayScene::Instance()->endMatchPanelManager;
+    EXPECT_TRUE(panel.GetObject().ActiveInHierarchy()) << "the end panel opens";
+}
