@@ -76,22 +76,31 @@ void TextMesh::Append(DrawList& list, const GlyphAtlas& atlas, const glm::mat3& 
         const glm::vec3 p = toWorld * glm::vec3(x, y, 1);
         return glm::vec2(p.x, p.y);
     };
-    for (int page = 0; page < atlas.PageCount(); ++page) {
-        if (!(pageMask & (1 << page))) continue;
-        std::size_t count = 0;
-        for (const Quad& q : quads)
-            count += q.page == page;
-        DrawVertex* v = list.AddQuads(atlas.PageTexture(page), layer, order, sequence, clip, count);
-        for (const Quad& q : quads) {
-            if (q.page != page) continue;
-            const Color c = colorOf(q.color);
-            v[0] = {world(q.min.x, q.min.y), {q.uv.x, q.uv.w}, c};
-            v[1] = {world(q.max.x, q.min.y), {q.uv.z, q.uv.w}, c};
-            v[2] = {world(q.max.x, q.max.y), {q.uv.z, q.uv.y}, c};
-            v[3] = {world(q.min.x, q.max.y), {q.uv.x, q.uv.y}, c};
-            v += 4;
+    // Every outline goes down before any glyph. The quads are in that order, but a text's pictures can lie
+    // on several pages, and drawing page by page would then put an outline from a later page over the
+    // glyphs of an earlier one: such a text draws its outlines first, then its glyphs.
+    const bool onePage = (pageMask & (pageMask - 1)) == 0;
+    for (const bool outlines : {true, false})
+        for (int page = 0; page < atlas.PageCount(); ++page) {
+            if (!(pageMask & (1 << page)) || (onePage && !outlines)) continue;
+            const auto inPass = [&](const Quad& q) {
+                return q.page == page && (onePage || (q.color == kOutline) == outlines);
+            };
+            std::size_t count = 0;
+            for (const Quad& q : quads)
+                count += inPass(q);
+            if (count == 0) continue;
+            DrawVertex* v = list.AddQuads(atlas.PageTexture(page), layer, order, sequence, clip, count);
+            for (const Quad& q : quads) {
+                if (!inPass(q)) continue;
+                const Color c = colorOf(q.color);
+                v[0] = {world(q.min.x, q.min.y), {q.uv.x, q.uv.w}, c};
+                v[1] = {world(q.max.x, q.min.y), {q.uv.z, q.uv.w}, c};
+                v[2] = {world(q.max.x, q.max.y), {q.uv.z, q.uv.y}, c};
+                v[3] = {world(q.min.x, q.max.y), {q.uv.x, q.uv.y}, c};
+                v += 4;
+            }
         }
-    }
 }
 
 } // namespace engine

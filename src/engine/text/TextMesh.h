@@ -34,7 +34,8 @@ public:
         const std::vector<Color>* tags = nullptr; // StyledText::colors
         float alpha = 1;
     };
-    /// Appends one draw item for each atlas page in use (one for nearly every text).
+    /// Appends one draw item for the atlas page in use (nearly every text has one), or, for a text spread
+    /// over several pages, one for the outlines and one for the glyphs on each.
     void Append(DrawList& list, const GlyphAtlas& atlas, const glm::mat3& toWorld, std::int32_t layer,
                 std::int32_t order, std::uint32_t sequence, const ClipRect& clip, const Colors& colors) const;
 
