@@ -22,8 +22,8 @@ using GameplaySystem::Modes::TestMatchMode;
 
 namespace {
 
-/// `count` different kinds on as many different cells.
-TestMatchMode::SpawnData RandomDeck(const Content& content, int count) {
+/// `count` different kinds on as many different cells, and `spells` different spells.
+TestMatchMode::SpawnData RandomDeck(const Content& content, int count, int spells) {
     std::vector<std::uint32_t> ids;
     for (const auto& [id, kind] : content.kinds)
         ids.push_back(id);
@@ -37,6 +37,14 @@ TestMatchMode::SpawnData RandomDeck(const Content& content, int count) {
         deck.unitData.push_back({cells[static_cast<std::size_t>(i)] % 7, cells[static_cast<std::size_t>(i)] / 7,
                                  ids[static_cast<std::size_t>(i)], 1});
     }
+    std::vector<std::uint32_t> spellIds;
+    for (const auto& [id, spell] : content.spells)
+        spellIds.push_back(id);
+    for (int i = 0; i < spells; ++i) {
+        const auto at = static_cast<std::size_t>(engine::Random::Range(i, static_cast<int>(spellIds.size())));
+        std::swap(spellIds[static_cast<std::size_t>(i)], spellIds[at]);
+        deck.spellData.push_back({i, static_cast<int>(spellIds[static_cast<std::size_t>(i)]), 1});
+    }
     return deck;
 }
 
@@ -49,6 +57,7 @@ struct SelfPlay : BattleTest {
         Team winner = Team::Player;
         int turns = 0;
         std::string standing; // the living units at the end, for a match that did not end
+        int spellsCast = 0;
     };
 
     static void SetUpTestSuite() { Content::RegisterModels(); }
@@ -98,6 +107,9 @@ struct SelfPlay : BattleTest {
             out.ended = match.State == GamePlayManager::GameState::Ended;
             out.stalemate = unchanged >= 60;
             for (Team team : {Team::Player, Team::Opponent})
+                for (const auto& [index, button] : match.GetPlayerData(team).Spells())
+                    out.spellsCast += button->GetSpell()->IsUsed();
+            for (Team team : {Team::Player, Team::Opponent})
                 for (const auto* unit : match.GetPlayerData(team).Deck())
                     if (!unit->IsDead())
                         out.standing += std::string(team == Team::Player ? " P:" : " O:") + unit->LogicUnit->UnitName +
@@ -115,22 +127,25 @@ struct SelfPlay : BattleTest {
 TEST_F(SelfPlay, SeededMatchesEndWithoutAStall) {
     const char* wanted = std::getenv("ZELKORA_SELFPLAY_MATCHES");
     const int matches = wanted ? std::max(1, std::atoi(wanted)) : 2;
-    // Full decks of seven for a long run; three a side keep the default run short under the sanitizers.
+    // Full decks of seven units and three spells for a long run; three units and two spells a side keep
+    // the default run short under the sanitizers.
     const int units = wanted ? 7 : 3;
+    const int spells = wanted ? 3 : 2;
     const char* from = std::getenv("ZELKORA_SELFPLAY_FIRST"); // replays a run's later matches alone
     const int first = from ? std::max(0, std::atoi(from)) : 0;
     Content content;
     // Even matches set level 5 against level 0, on alternating sides; odd ones two equal sides, whose
     // results tell how the unit types fare.
     std::map<std::uint32_t, std::pair<int, int>> byKind; // wins, matches
-    int betterWon = 0, uneven = 0, stalemates = 0;
+    int betterWon = 0, uneven = 0, stalemates = 0, spellsCast = 0;
     for (int i = first; i < first + matches; ++i) {
         engine::Random::Seed(1000 + static_cast<std::uint64_t>(i));
-        const auto a = RandomDeck(content, units), b = RandomDeck(content, units);
+        const auto a = RandomDeck(content, units, spells), b = RandomDeck(content, units, spells);
         const bool equal = i % 2 == 1, playerBetter = i % 4 == 0;
         const Outcome outcome = equal ? Play(a, b, 3, 3) : Play(a, b, playerBetter ? 5 : 0, playerBetter ? 0 : 5);
         ASSERT_TRUE(outcome.ended || outcome.stalemate)
             << "match " << i << " stalled after " << outcome.turns << " turns with" << outcome.standing;
+        spellsCast += outcome.spellsCast;
         if (outcome.stalemate) {
             std::printf("match %d: a stalemate after %d turns with%s\n", i, outcome.turns, outcome.standing.c_str());
             ++stalemates;
@@ -147,13 +162,23 @@ TEST_F(SelfPlay, SeededMatchesEndWithoutAStall) {
                 byKind[unit.id].first += won;
                 ++byKind[unit.id].second;
             }
+            for (const auto& spell : deck->spellData) {
+                byKind[static_cast<std::uint32_t>(spell.id)].first += won;
+                ++byKind[static_cast<std::uint32_t>(spell.id)].second;
+            }
         }
     }
     std::printf("%d of %d matches ended in a stalemate and are not counted\n", stalemates, matches);
+    std::printf("%d of %d spells were cast\n", spellsCast, 2 * spells * matches);
+    EXPECT_GT(spellsCast, 0) << "a full fury casts a spell";
     std::printf("level 5 beat level 0 in %d of %d matches (%.0f %%)\n", betterWon, uneven,
                 100.0 * betterWon / std::max(1, uneven));
-    std::printf("between equal sides, each unit type's share of wins:\n");
-    for (const auto& [id, record] : byKind)
-        std::printf("  %-14s %3d of %3d (%.0f %%)\n", content.kinds[id].balance->Key.c_str(), record.first,
-                    record.second, 100.0 * record.first / record.second);
+    std::printf("between equal sides, each unit type's and spell's share of wins:\n");
+    for (const auto& [id, record] : byKind) {
+        const auto unit = content.kinds.find(id);
+        const std::string& name =
+            unit != content.kinds.end() ? unit->second.balance->Key : content.spells.at(id).balance->Key();
+        std::printf("  %-14s %3d of %3d (%.0f %%)\n", name.c_str(), record.first, record.second,
+                    100.0 * record.first / record.second);
+    }
 }

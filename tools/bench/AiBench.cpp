@@ -1,6 +1,7 @@
 // The computer opponent's searches on a full board, seven units a side: each unit type's model scored
 // through its real shot the way a turn scores it (the human side's threats first), the OverlordTank's
-// 14,400 dry runs included. A search runs inside one frame, so each must stay within 8 ms of CPU time.
+// 14,400 dry runs included, and each spell's model through its real command. A search runs inside one
+// frame, so each must stay within 8 ms of CPU time.
 #include "../../tests/ai/Content.h"
 #include "Bench.h"
 #include "battle/match/LocalModes.h"
@@ -38,6 +39,8 @@ int Run() {
         TestMatchMode mode;
         mode.playerData = Deck(human);
         mode.opponentData = Deck(botIds);
+        for (const auto& [id, spell] : content.spells)
+            mode.opponentData.spellData.push_back({0, static_cast<int>(id), 1});
         GameplaySystem::Modes::MatchMode::CurrentGameMode = &mode;
         {
             GamePlayManager match(content);
@@ -47,9 +50,14 @@ int Run() {
                                                           false);
             for (auto* threat : bot.PlayerUnits())
                 Models::Score(*threat, bot.BotUnits(), bot.PlayerUnits());
-            for (auto* model : bot.BotUnits()) {
+            Models::List models = bot.BotUnits();
+            models.insert(models.end(), bot.BotSpells().begin(), bot.BotSpells().end());
+            for (auto* model : models) {
                 const auto* unit = dynamic_cast<Models::Unit*>(model);
-                const std::string name = unit ? unit->Data().LogicUnit->UnitName : "?";
+                const auto* spell = dynamic_cast<Models::Spell*>(model);
+                const std::string name = unit    ? unit->Data().LogicUnit->UnitName
+                                         : spell ? spell->SpellData().SpellName
+                                                 : "?";
                 for (int i = 0; i < 5; ++i) {
                     const double start = bench::ThreadCpuMs();
                     Models::Score(*model, bot.PlayerUnits(), bot.BotUnits());
@@ -68,7 +76,9 @@ int Run() {
     return ok ? 0 : 1;
 }
 
-const bench::Register reg("ai", "every unit type's search on a full board, the OverlordTank's 14,400 dry runs included",
+const bench::Register reg("ai",
+                          "every unit type's and spell's search on a full board, the OverlordTank's 14,400 dry runs "
+                          "included",
                           Run);
 
 } // namespace
