@@ -8,6 +8,7 @@
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
 #include "backend/Backend.h"
+#include "engine/assets/Assets.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/DeepLinks.h"
 #include "engine/device/SecureStore.h"
@@ -447,4 +448,11 @@ TEST_F(Startup, AvatarsFallBackToTheDefaultPicture) {
         EXPECT_EQ(sprite, engine::Sprites::Get("avatars/avatars/default")) << id;
     }
     EXPECT_EQ(avatars.SpriteOf(avatars.datas[0].id).ToString(), "avatars/avatars#cadet");
+
+    // Every avatar the server can hand out has a picture of its own.
+    std::ifstream listed(engine::Assets::PathOf("server/avatars.json"));
+    const auto served = nlohmann::json::parse(listed, nullptr, false);
+    ASSERT_TRUE(served.contains("avatars"));
+    for (const auto& avatar : served["avatars"])
+        EXPECT_FALSE(avatars.SpriteOf(avatar["ID"].get<std::uint32_t>()) == avatars.defualtAvatar) << avatar["ID"];
 }

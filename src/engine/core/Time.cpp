@@ -1,6 +1,7 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -17,6 +18,15 @@ void Time::Reset() {
     now = unscaledNow = 0;
     frameCount = 0;
     timeScale = 1;
+    steadyClock = nullptr;
 }
+
+double Time::SteadyNow() {
+    if (steadyClock) return steadyClock();
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Time::SetSteadyClock(std::function<double()> clock) { steadyClock = std::move(clock); }
 
 } // namespace engine

@@ -171,7 +171,7 @@ std::string SocketIoClient::PollingUrl() const {
 }
 
 void SocketIoClient::Tick() {
-    const double now = Time::UnscaledNow();
+    const double now = Time::SteadyNow();
     if (!session) {
         if (wanted && retryAt >= 0 && now >= retryAt) {
             retryAt = -1;
@@ -193,7 +193,7 @@ void SocketIoClient::Tick() {
 
 void SocketIoClient::StartAttempt() {
     session = std::make_unique<Session>();
-    session->connectDeadline = Time::UnscaledNow() + options.timeout;
+    session->connectDeadline = Time::SteadyNow() + options.timeout;
     HttpClient::Main().Send(
         {.url = PollingUrl(),
          .headers = options.headers,
@@ -223,7 +223,7 @@ void SocketIoClient::OnHandshake(HttpResponse reply) {
     }
 
     Session& s = *session;
-    const double now = Time::UnscaledNow();
+    const double now = Time::SteadyNow();
     s.sid = sid->get<std::string>();
     s.pingInterval = *interval;
     s.pingTimeout = *timeout;
@@ -302,7 +302,7 @@ void SocketIoClient::Receive(const std::vector<wire::Packet>& packets) {
 
 bool SocketIoClient::Handle(const wire::Packet& packet) {
     Session& s = *session;
-    const double now = Time::UnscaledNow();
+    const double now = Time::SteadyNow();
     s.deadline = now + s.pingInterval + s.pingTimeout;
     if (packet.binary) {
         log::Warn("realtime connection: a binary packet was ignored");
@@ -385,7 +385,7 @@ void SocketIoClient::StartProbe() {
     std::string url = std::string(secure ? "wss" : "ws") + base.substr(base.find(':')) + options.path +
                       "?EIO=3&transport=websocket&sid=" + Escape(s.sid);
     const double wait = std::min(options.timeout, 10.0);
-    s.probeDeadline = Time::UnscaledNow() + wait;
+    s.probeDeadline = Time::SteadyNow() + wait;
     s.probe = WebSocket::Open(
         url, {.headers = options.headers, .timeoutSeconds = wait, .maxMessageBytes = options.maxMessageBytes},
         {.opened = [this] { session->probe->Send("2probe"); },
@@ -436,7 +436,7 @@ void SocketIoClient::Fail(std::string reason) {
     Teardown();
     log::Warn("realtime connection {}: {}", wasConnected ? "lost" : "failed", reason);
     recovering = true;
-    if (wanted) retryAt = Time::UnscaledNow() + ReconnectDelay(attempts++, options);
+    if (wanted) retryAt = Time::SteadyNow() + ReconnectDelay(attempts++, options);
     if (wasConnected)
         OnDisconnect.Invoke(reason);
     else

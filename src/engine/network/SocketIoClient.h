@@ -10,8 +10,9 @@
 // A dropped or failed connection is tried again without limit: the n-th attempt waits
 // reconnectionDelay · 2^n seconds, at most reconnectionDelayMax, spread by ± randomizationFactor (from
 // engine::Random, so a test can seed it). An attempt that has not connected after `timeout` seconds fails.
-// Timers run on the engine's unscaled clock. Everything — handlers, events — runs on the main thread,
-// during frames. Events emitted while not connected wait and go out, in order, on the next connect.
+// Timers run on the engine's steady clock (Time::SteadyNow), so that slow frames never make a ping late.
+// Everything — handlers, events — runs on the main thread, during frames. Events emitted while not connected wait and
+// go out, in order, on the next connect.
 //
 // One handler per event name: On again replaces it. Handlers receive the event's arguments as an array.
 #include "engine/network/HttpClient.h"

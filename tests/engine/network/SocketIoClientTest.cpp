@@ -249,6 +249,30 @@ TEST_F(SocketIoClientTest, HostileRepliesEndInAnErrorEvent) {
     }
 }
 
+TEST_F(SocketIoClientTest, TheHeartbeatKeepsWallTimeThroughSlowFrames) {
+    // A server that opens and then never answers: after pingInterval + pingTimeout of wall time (30 s) the
+    // client gives up, though frames capped at a quarter second have counted only a fraction of it.
+    NodePeer silent;
+    ASSERT_TRUE(silent.Start("http-peer.js"));
+    double wall = 0;
+    Time::SetSteadyClock([&] { return wall; });
+    SocketIoOptions options{.path = "/reply/socket.io/"};
+    options.headers.emplace_back("x-open", Base64(Framed(kOpen) + "2:40"));
+    SocketIoClient client(silent.Url(), options);
+    Recorder events;
+    events.Attach(client);
+    client.Connect();
+    ASSERT_TRUE(FramesUntil([&] { return client.Connected(); }));
+    for (int frame = 0; frame < 20 && events.disconnects == 0; ++frame) {
+        wall += 2; // each frame took two seconds
+        Runtime::Main().Frame(2);
+    }
+    EXPECT_LT(Time::UnscaledNow(), 25);
+    EXPECT_EQ(events.disconnects, 1);
+    EXPECT_EQ(events.lastReason, "ping timeout");
+    Time::Reset();
+}
+
 TEST(SocketIoReconnect, TheDelayGrowsFromOneToFiveSecondsSpreadByHalf) {
     Random::Seed(11);
     const SocketIoOptions options;
