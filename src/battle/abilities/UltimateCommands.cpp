@@ -2,6 +2,7 @@
 #include "battle/logic/BulletStrategies.h"
 #include "battle/logic/Directions.h"
 #include "battle/logic/MatchData.h"
+#include "battle/logic/Shots.h"
 #include "battle/logic/UnitKinds.h"
 #include "engine/core/Random.h"
 #include "foundation/GamePlayBalance.h"
@@ -36,49 +37,11 @@ const typename T::Balance& ConstantsOf(const Logic::Unit& unit) {
 glm::vec2 DirectionTo(glm::vec2 from, glm::vec2 to) { return Logic::Normalized(to - from); }
 glm::vec2 ToFloat(glm::ivec2 v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
 
-// The actions run inside Shoot, so they capture only a pointer to the caller's aim and fit
-// std::function's own storage.
-std::shared_ptr<Bullet> Straight(Logic::Unit& maker, Logic::Unit& shooter, glm::ivec2 start, glm::vec2 direction,
-                                 bool canHeadShot) {
-    auto bullet = maker.MakeBullet();
-    struct Aim {
-        glm::vec2 direction;
-        bool head;
-    } aim{direction, canHeadShot};
-    bullet->ShootAction = [a = &aim](Bullet& b) {
-        return BulletStrategies::DirectionBulletAction(a->direction, b, a->head, true);
-    };
-    bullet->Shoot(start, &shooter, 1);
-    bullet->ShootAction = nullptr;
-    return bullet;
-}
-
-/// An area strike with ultimate damage at the point `where` answers for the bullet's start.
-template <typename Where>
-std::shared_ptr<Bullet> Strike(Logic::Unit& shooter, glm::ivec2 start, float radiusMulti, Where where) {
-    auto bullet = shooter.MakeBullet();
-    struct Aim {
-        Logic::Unit* shooter;
-        float radius;
-        Where* where;
-    } aim{&shooter, radiusMulti, &where};
-    bullet->ShootAction = [a = &aim](Bullet& b) {
-        return BulletStrategies::TargetBulletShootAction(*a->shooter, (*a->where)(b), b, true, a->radius, 100);
-    };
-    bullet->Shoot(start, &shooter, 1);
-    bullet->ShootAction = nullptr;
-    return bullet;
-}
+using Logic::Shots::Straight;
+using Logic::Shots::TrenchStop;
 
 std::shared_ptr<Bullet> StrikeAt(Logic::Unit& shooter, glm::ivec2 start, float radiusMulti, glm::ivec2 point) {
-    return Strike(shooter, start, radiusMulti, [point](Bullet&) { return point; });
-}
-
-// A live enemy trench on the ray from start through the aim, before or beyond it, draws the strike.
-glm::ivec2 TrenchStop(const Logic::Unit& shooter, glm::ivec2 start, glm::ivec2 aim) {
-    const auto hit = BulletStrategies::DidHit<Logic::Trench>(DirectionTo(ToFloat(start), ToFloat(aim)), start,
-                                                             shooter.OppositeTeam(), false);
-    return hit.isHit ? hit.HitPosition : aim;
+    return Logic::Shots::Strike(shooter, start, point, true, radiusMulti);
 }
 
 /// Straight ultimate shots at each target's circle, in list order.
@@ -94,7 +57,7 @@ UltimateExecuteResult ShotsAtTargets(Logic::IMatch& match, int shooterID, const 
                                         : target->GetCollider(RaycastSystem::ColliderType::Body);
         const glm::vec2 aim = circle ? circle->Position : ToFloat(target->Position);
         bullets.push_back(
-            Straight(*shooter, *shooter, shooter->Position, DirectionTo(ToFloat(shooter->Position), aim), preferHead));
+            Straight(*shooter, shooter->Position, DirectionTo(ToFloat(shooter->Position), aim), preferHead, true));
     }
     return {shooterID, std::move(bullets)};
 }
@@ -256,7 +219,7 @@ UltimateExecuteResult GunnerUltimateUnit::UltimateCommand::OnExecute(Logic::IMat
     if (!shooter || LivingCount(match, shooter->Team) > 0) return result;
     // Every enemy is down: the bullets left over go almost straight up.
     for (std::size_t i = 1; i < ultIDs.size(); ++i)
-        result.Bullets.push_back(Straight(*shooter, *shooter, shooter->Position, {0.02f, 1.0f}, false));
+        result.Bullets.push_back(Straight(*shooter, shooter->Position, {0.02f, 1.0f}, false, true));
     return result;
 }
 
@@ -301,8 +264,8 @@ UltimateExecuteResult ElectricTowerUltimateUnit::ShootCommand::OnExecute(Logic::
         Logic::Unit* mate = tower->buffs[k].first;
         Logic::Unit* target = LogicOf(match, ultIDs[k]);
         if (!target) continue;
-        bullets.push_back(Straight(*tower, *tower, mate->Position,
-                                   DirectionTo(ToFloat(mate->Position), ToFloat(target->Position)), false));
+        bullets.push_back(Straight(*tower, mate->Position,
+                                   DirectionTo(ToFloat(mate->Position), ToFloat(target->Position)), false, true));
     }
     return {ShooterID, std::move(bullets)};
 }
@@ -315,10 +278,7 @@ UltimateExecuteResult IronDomeUltimateUnit::UltimateCommand::OnExecute(Logic::IM
         Logic::Unit* target = LogicOf(match, id);
         if (!target) continue;
         auto bullet = StrikeAt(*dome, dome->Position, 1.0f, target->Position);
-        for (const HitResult& hit : bullet->hittedUnits)
-            if (hit.HittedUnit && hit.HittedUnit->LogicUnit)
-                hit.HittedUnit->LogicUnit->BuffContainer->AddBuff(std::make_shared<Logic::IronDome::DamageDeBuff>(),
-                                                                  dome);
+        Logic::Shots::DebuffHits(*bullet, *dome);
         bullets.push_back(std::move(bullet));
     }
     return {ShooterID, std::move(bullets)};
@@ -342,12 +302,12 @@ UltimateExecuteResult HelicopterUltimateUnit::ShootCommand::OnExecute(Logic::IMa
     Bullets bullets;
     for (int d : Directions) {
         const glm::vec2 direction = Logic::DegreeDirection(d);
-        const ::Team enemies = shooter->OppositeTeam();
-        bullets.push_back(Strike(*shooter, shooter->Position, radius, [direction, enemies](Bullet& b) {
-            const auto hit = BulletStrategies::DidHit(direction, b.LogicalStartPosition(), enemies, false);
-            return hit.isHit ? hit.HitPosition
-                             : BulletStrategies::GetOutBoundDistance(b.LogicalStartPosition(), direction);
-        }));
+        // It explodes at the first live enemy on its line, else out of range.
+        const glm::ivec2 start = shooter->Position;
+        const auto hit = BulletStrategies::DidHit(direction, start, shooter->OppositeTeam(), false);
+        bullets.push_back(
+            StrikeAt(*shooter, start, radius,
+                     hit.isHit ? hit.HitPosition : BulletStrategies::GetOutBoundDistance(start, direction)));
     }
     return {ShooterID, std::move(bullets)};
 }
@@ -360,7 +320,7 @@ UltimateExecuteResult MachineGunnerUltimateUnit::ShootCommand::OnExecute(Logic::
     Bullets bullets;
     // One after another: a unit an earlier bullet killed no longer stops the stream.
     for (int i = 0; i < count; ++i)
-        bullets.push_back(Straight(*shooter, *shooter, shooter->Position, direction, false));
+        bullets.push_back(Straight(*shooter, shooter->Position, direction, false, true));
     return {ShooterID, std::move(bullets)};
 }
 
@@ -414,39 +374,8 @@ UltimateExecuteResult TeslaTowerUltimateUnit::ShootCommand::OnExecute(Logic::IMa
     const auto halfWidth = static_cast<float>(ConstantsOf<Logic::TeslaTower>(*shooter).BulletLogicalDistanceThreshold);
     Bullets bullets;
     for (int d : Directions) {
-        auto bolt = shooter->MakeBullet();
-        struct Aim {
-            Logic::Unit* shooter;
-            glm::vec2 direction;
-            float halfWidth;
-        } aim{shooter, Logic::DegreeDirection(d), halfWidth};
-        // A piercing bolt of normal damage: friend and foe once each, ended by a trench of either side.
-        bolt->ShootAction = [a = &aim](Bullet& b) {
-            std::vector<HitResult> list;
-            RaycastSystem::ScratchHits hits;
-            const glm::ivec2 start = b.LogicalStartPosition();
-            RaycastSystem::Physics::RaycastInto(*hits, start, a->direction, a->halfWidth);
-            for (const RaycastSystem::RaycastHit& hit : *hits) {
-                auto* unit = dynamic_cast<Logic::Unit*>(hit.collider->Entity);
-                if (unit == a->shooter) continue;
-                if (unit && std::any_of(list.begin(), list.end(),
-                                        [unit](const HitResult& h) { return h.DamageData.TargetID == unit->EntityID; }))
-                    continue;
-                HitResult r = BulletStrategies::BulletBehaviour(hit, b, false, false);
-                if (r.IsHit) list.push_back(std::move(r));
-                if (dynamic_cast<Logic::Trench*>(unit)) {
-                    b.DestroyBullet("Tesla Hitted Trench", hit.hitPoint);
-                    return list;
-                }
-            }
-            const auto range = static_cast<float>(GamePlayBalance::Instance().outOfDistanceRange);
-            b.DestroyBullet("Out of Distance",
-                            start + glm::ivec2(static_cast<int>(std::floor(a->direction.x * range)),
-                                               static_cast<int>(std::floor(a->direction.y * range))));
-            return list;
-        };
-        bolt->Shoot(shooter->Position, shooter, 1);
-        bolt->ShootAction = nullptr;
+        // Friend and foe once each; a trench of either side, living or dead, ends the bolt.
+        auto bolt = Logic::Shots::Bolt(*shooter, Logic::DegreeDirection(d), halfWidth, true);
         bullets.push_back(std::move(bolt));
     }
     return {ShooterID, std::move(bullets)};

@@ -61,97 +61,52 @@ private:
 std::vector<int> DrawTargets(Logic::IMatch& match, ::Team team, int count, bool distinct);
 int LivingCount(Logic::IMatch& match, ::Team team);
 
+// Each ultimate is its component with its command nested in it, under the wire name
+// "Visual.Ultimate.<Kind>UltimateUnit+<Command>". The two families are a row each.
+
+/// A tap ultimate whose command carries the entity ids drawn on the sending device, under `Field`.
+#define ZELKORA_TAP_ULTIMATE(Kind, Command, Field)                                                                     \
+    class Kind##UltimateUnit : public engine::Named<#Kind "UltimateUnit", ClickableUnit> {                             \
+    public:                                                                                                            \
+        class Command : public TargetListCommand {                                                                     \
+        public:                                                                                                        \
+            static constexpr const char* Name = "Visual.Ultimate." #Kind "UltimateUnit+" #Command;                     \
+            explicit Command(int shooterID = 0) : TargetListCommand(Name, #Field, shooterID) {}                        \
+            std::vector<int>& Field = targets;                                                                         \
+            CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;                             \
+        };                                                                                                             \
+        std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;        \
+                                                                                                                       \
+    protected:                                                                                                         \
+        void OnAction(const ActionResult& result) override;                                                            \
+    };
+
+/// A drag ultimate whose command is built from the rounded angles of its lines; the command's base takes
+/// the wire field's name and form.
+#define ZELKORA_DRAG_ULTIMATE(Kind, Base, ...)                                                                         \
+    class Kind##UltimateUnit : public engine::Named<#Kind "UltimateUnit", DragableUnit> {                              \
+    public:                                                                                                            \
+        class ShootCommand : public Base {                                                                             \
+        public:                                                                                                        \
+            static constexpr const char* Name = "Visual.Ultimate." #Kind "UltimateUnit+ShootCommand";                  \
+            explicit ShootCommand(int shooterID = 0) : Base(Name, __VA_ARGS__ __VA_OPT__(, ) shooterID) {}             \
+            CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;                             \
+        };                                                                                                             \
+        std::span<const int> LineDegrees() const override;                                                             \
+        std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;        \
+                                                                                                                       \
+    protected:                                                                                                         \
+        void OnAction(std::span<const int> degrees) override;                                                          \
+    };
+
 // ---- tap ----
 
-class GunnerUltimateUnit : public engine::Named<"GunnerUltimateUnit", ClickableUnit> {
-public:
-    class UltimateCommand : public TargetListCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.GunnerUltimateUnit+UltimateCommand";
-        explicit UltimateCommand(int shooterID = 0) : TargetListCommand(Name, "ultIDs", shooterID) {}
-        std::vector<int>& ultIDs = targets;
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(const ActionResult& result) override;
-};
-
-class SniperUltimateUnit : public engine::Named<"SniperUltimateUnit", ClickableUnit> {
-public:
-    class UltimateCommand : public TargetListCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.SniperUltimateUnit+UltimateCommand";
-        explicit UltimateCommand(int shooterID = 0) : TargetListCommand(Name, "ultShots", shooterID) {}
-        std::vector<int>& ultShots = targets;
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(const ActionResult& result) override;
-};
-
-class RPGManUltimateUnit : public engine::Named<"RPGManUltimateUnit", ClickableUnit> {
-public:
-    class UltimateCommand : public TargetListCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.RPGManUltimateUnit+UltimateCommand";
-        explicit UltimateCommand(int shooterID = 0) : TargetListCommand(Name, "ultShots", shooterID) {}
-        std::vector<int>& ultShots = targets;
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(const ActionResult& result) override;
-};
-
-class DiverUltimateUnit : public engine::Named<"DiverUltimateUnit", ClickableUnit> {
-public:
-    class UltimateCommand : public TargetListCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.DiverUltimateUnit+UltimateCommand";
-        explicit UltimateCommand(int shooterID = 0) : TargetListCommand(Name, "ultIDs", shooterID) {}
-        std::vector<int>& ultIDs = targets;
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(const ActionResult& result) override;
-};
-
-class ElectricTowerUltimateUnit : public engine::Named<"ElectricTowerUltimateUnit", ClickableUnit> {
-public:
-    class ShootCommand : public TargetListCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.ElectricTowerUltimateUnit+ShootCommand";
-        explicit ShootCommand(int shooterID = 0) : TargetListCommand(Name, "ultIDs", shooterID) {}
-        std::vector<int>& ultIDs = targets;
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(const ActionResult& result) override;
-};
-
-class IronDomeUltimateUnit : public engine::Named<"IronDomeUltimateUnit", ClickableUnit> {
-public:
-    class UltimateCommand : public TargetListCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.IronDomeUltimateUnit+UltimateCommand";
-        explicit UltimateCommand(int shooterID = 0) : TargetListCommand(Name, "ultIDs", shooterID) {}
-        std::vector<int>& ultIDs = targets;
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(const ActionResult& result) override;
-};
+ZELKORA_TAP_ULTIMATE(Gunner, UltimateCommand, ultIDs)
+ZELKORA_TAP_ULTIMATE(Sniper, UltimateCommand, ultShots)
+ZELKORA_TAP_ULTIMATE(RPGMan, UltimateCommand, ultShots)
+ZELKORA_TAP_ULTIMATE(Diver, UltimateCommand, ultIDs)
+ZELKORA_TAP_ULTIMATE(ElectricTower, ShootCommand, ultIDs)
+ZELKORA_TAP_ULTIMATE(IronDome, UltimateCommand, ultIDs)
 
 class TrenchUltimateUnit : public engine::Named<"TrenchUltimateUnit", ClickableUnit> {
 public:
@@ -175,35 +130,11 @@ protected:
 
 // ---- drag ----
 
-class HelicopterUltimateUnit : public engine::Named<"HelicopterUltimateUnit", DragableUnit> {
-public:
-    class ShootCommand : public DirectionsCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.HelicopterUltimateUnit+ShootCommand";
-        explicit ShootCommand(int shooterID = 0) : DirectionsCommand(Name, shooterID) {}
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::span<const int> LineDegrees() const override;
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(std::span<const int> degrees) override;
-};
-
-class TeslaTowerUltimateUnit : public engine::Named<"TeslaTowerUltimateUnit", DragableUnit> {
-public:
-    class ShootCommand : public DirectionsCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.TeslaTowerUltimateUnit+ShootCommand";
-        explicit ShootCommand(int shooterID = 0) : DirectionsCommand(Name, shooterID) {}
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::span<const int> LineDegrees() const override;
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(std::span<const int> degrees) override;
-};
+ZELKORA_DRAG_ULTIMATE(Helicopter, DirectionsCommand)
+ZELKORA_DRAG_ULTIMATE(TeslaTower, DirectionsCommand)
+ZELKORA_DRAG_ULTIMATE(Mortar, PointsCommand, "Position", true)
+ZELKORA_DRAG_ULTIMATE(Tank, PointsCommand, "Position", true)
+ZELKORA_DRAG_ULTIMATE(OverlordTank, PointsCommand, "Position", false)
 
 class MachineGunnerUltimateUnit : public engine::Named<"MachineGunnerUltimateUnit", DragableUnit> {
 public:
@@ -216,51 +147,6 @@ public:
         CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
-    };
-    std::span<const int> LineDegrees() const override;
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(std::span<const int> degrees) override;
-};
-
-class MortarUltimateUnit : public engine::Named<"MortarUltimateUnit", DragableUnit> {
-public:
-    class ShootCommand : public PointsCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.MortarUltimateUnit+ShootCommand";
-        explicit ShootCommand(int shooterID = 0) : PointsCommand(Name, "Position", true, shooterID) {}
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::span<const int> LineDegrees() const override;
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(std::span<const int> degrees) override;
-};
-
-class TankUltimateUnit : public engine::Named<"TankUltimateUnit", DragableUnit> {
-public:
-    class ShootCommand : public PointsCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.TankUltimateUnit+ShootCommand";
-        explicit ShootCommand(int shooterID = 0) : PointsCommand(Name, "Position", true, shooterID) {}
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
-    };
-    std::span<const int> LineDegrees() const override;
-    std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
-
-protected:
-    void OnAction(std::span<const int> degrees) override;
-};
-
-class OverlordTankUltimateUnit : public engine::Named<"OverlordTankUltimateUnit", DragableUnit> {
-public:
-    class ShootCommand : public PointsCommand {
-    public:
-        static constexpr const char* Name = "Visual.Ultimate.OverlordTankUltimateUnit+ShootCommand";
-        explicit ShootCommand(int shooterID = 0) : PointsCommand(Name, "Position", false, shooterID) {}
-        CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
     };
     std::span<const int> LineDegrees() const override;
     std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;
@@ -304,9 +190,14 @@ protected:
     bool OnAction(const ActionResult& result) override;
 };
 
+#undef ZELKORA_TAP_ULTIMATE
+#undef ZELKORA_DRAG_ULTIMATE
+
 /// The ultimate component of a unit kind by the kind's class name, or null.
 std::unique_ptr<UltimateUnit> MakeUltimateUnit(std::string_view kindName);
 /// Registers every ultimate's command with the command reader by its ClassType.
 void RegisterUltimateCommands();
+/// Registers the fifteen components by name, for the unit templates, and their commands.
+void RegisterUltimateUnits();
 
 } // namespace Visual::Ultimate

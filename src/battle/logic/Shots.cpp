@@ -30,46 +30,9 @@ const typename T::Balance& ConstantsOf(const Unit& unit) {
     return defaults;
 }
 
-// The actions run inside Shoot, so they capture only a pointer to what lives on the caller's stack and
-// fit std::function's own storage: a dry run allocates no closure.
-std::shared_ptr<Bullet> Straight(Unit& shooter, glm::ivec2 start, glm::vec2 direction, bool canHeadShot) {
-    auto bullet = shooter.MakeBullet();
-    struct Aim {
-        glm::vec2 direction;
-        bool head;
-    } aim{direction, canHeadShot};
-    bullet->ShootAction = [a = &aim](Bullet& b) {
-        return BulletStrategies::DirectionBulletAction(a->direction, b, a->head, false);
-    };
-    bullet->Shoot(start, &shooter, 1);
-    bullet->ShootAction = nullptr;
-    return bullet;
-}
-
-std::shared_ptr<Bullet> Strike(Unit& shooter, glm::ivec2 start, glm::ivec2 point) {
-    auto bullet = shooter.MakeBullet();
-    struct Aim {
-        Unit* shooter;
-        glm::ivec2 point;
-    } aim{&shooter, point};
-    bullet->ShootAction = [a = &aim](Bullet& b) {
-        return BulletStrategies::TargetBulletShootAction(*a->shooter, a->point, b, false, 1.0f, 100);
-    };
-    bullet->Shoot(start, &shooter, 1);
-    bullet->ShootAction = nullptr;
-    return bullet;
-}
-
 glm::vec2 DirectionTo(glm::ivec2 from, glm::ivec2 to) {
     const glm::ivec2 v = to - from;
     return Normalized({static_cast<float>(v.x), static_cast<float>(v.y)});
-}
-
-// A live enemy trench on the ray from start through the aim draws the strike to where the ray meets it.
-glm::ivec2 TrenchStop(const Unit& shooter, glm::ivec2 start, glm::ivec2 aim) {
-    const auto hit =
-        BulletStrategies::DidHit<Logic::Trench>(DirectionTo(start, aim), start, shooter.OppositeTeam(), false);
-    return hit.isHit ? hit.HitPosition : aim;
 }
 
 bool AnyHead(const Bullet& bullet) {
@@ -78,6 +41,93 @@ bool AnyHead(const Bullet& bullet) {
 }
 
 } // namespace
+
+// The actions run inside Shoot, so they capture only a pointer to what lives on the caller's stack and
+// fit std::function's own storage: a dry run allocates no closure.
+std::shared_ptr<Bullet> Straight(Unit& shooter, glm::ivec2 start, glm::vec2 direction, bool canHeadShot,
+                                 bool isUltimate) {
+    auto bullet = shooter.MakeBullet();
+    struct Aim {
+        glm::vec2 direction;
+        bool head;
+        bool ultimate;
+    } aim{direction, canHeadShot, isUltimate};
+    bullet->ShootAction = [a = &aim](Bullet& b) {
+        return BulletStrategies::DirectionBulletAction(a->direction, b, a->head, a->ultimate);
+    };
+    bullet->Shoot(start, &shooter, 1);
+    bullet->ShootAction = nullptr;
+    return bullet;
+}
+
+std::shared_ptr<Bullet> Strike(Unit& shooter, glm::ivec2 start, glm::ivec2 point, bool isUltimate, float radiusMulti) {
+    auto bullet = shooter.MakeBullet();
+    struct Aim {
+        Unit* shooter;
+        glm::ivec2 point;
+        bool ultimate;
+        float radius;
+    } aim{&shooter, point, isUltimate, radiusMulti};
+    bullet->ShootAction = [a = &aim](Bullet& b) {
+        return BulletStrategies::TargetBulletShootAction(*a->shooter, a->point, b, a->ultimate, a->radius, 100);
+    };
+    bullet->Shoot(start, &shooter, 1);
+    bullet->ShootAction = nullptr;
+    return bullet;
+}
+
+glm::ivec2 TrenchStop(const Unit& shooter, glm::ivec2 start, glm::ivec2 aim) {
+    const auto hit =
+        BulletStrategies::DidHit<Logic::Trench>(DirectionTo(start, aim), start, shooter.OppositeTeam(), false);
+    return hit.isHit ? hit.HitPosition : aim;
+}
+
+std::shared_ptr<Bullet> Bolt(Unit& shooter, glm::vec2 direction, float halfWidth, bool anyTrenchStops) {
+    auto bolt = shooter.MakeBullet();
+    struct Aim {
+        Unit* shooter;
+        glm::vec2 direction;
+        float halfWidth;
+        bool anyTrench;
+    } aim{&shooter, direction, halfWidth, anyTrenchStops};
+    bolt->ShootAction = [a = &aim](Bullet& b) {
+        std::vector<HitResult> list;
+        RaycastSystem::ScratchHits hits;
+        const glm::ivec2 start = b.LogicalStartPosition();
+        RaycastSystem::Physics::RaycastInto(*hits, start, a->direction, a->halfWidth);
+        for (const RaycastSystem::RaycastHit& hit : *hits) {
+            auto* unit = dynamic_cast<Unit*>(hit.collider->Entity);
+            if (unit == a->shooter) continue;
+            if (unit && std::any_of(list.begin(), list.end(),
+                                    [unit](const HitResult& h) { return h.DamageData.TargetID == unit->EntityID; }))
+                continue;
+            // Decided before the hit: a trench this bolt destroys still stops it.
+            const bool stops = dynamic_cast<Logic::Trench*>(unit) &&
+                               (a->anyTrench || (unit->Team != a->shooter->Team && unit->Health() > 0));
+            HitResult r = BulletStrategies::BulletBehaviour(hit, b, false, false);
+            if (r.IsHit) list.push_back(std::move(r));
+            if (stops) {
+                b.DestroyBullet("Tesla Hitted Trench", hit.hitPoint);
+                return list;
+            }
+        }
+        const float range = static_cast<float>(GamePlayBalance::Instance().outOfDistanceRange);
+        const glm::ivec2 end = start + glm::ivec2(static_cast<int>(std::floor(a->direction.x * range)),
+                                                  static_cast<int>(std::floor(a->direction.y * range)));
+        b.DestroyBullet("Out of Distance", end);
+        return list;
+    };
+    bolt->Shoot(shooter.Position, &shooter, 1);
+    bolt->ShootAction = nullptr;
+    return bolt;
+}
+
+void DebuffHits(const Bullet& bullet, Unit& dome) {
+    if (LogicSimulation::DryRun()) return;
+    for (const HitResult& hit : bullet.hittedUnits)
+        if (hit.HittedUnit && hit.HittedUnit->LogicUnit)
+            hit.HittedUnit->LogicUnit->BuffContainer->AddBuff(std::make_shared<Logic::IronDome::DamageDeBuff>(), &dome);
+}
 
 UnitExecuteResult Gunner(IMatch& match, int shooterID, int degree) {
     Unit& shooter = ShooterOf(match, shooterID);
@@ -145,40 +195,8 @@ UnitExecuteResult Sniper(IMatch& match, int shooterID, int selectedUnitID) {
 UnitExecuteResult TeslaTower(IMatch& match, int shooterID, int degree) {
     Unit& shooter = ShooterOf(match, shooterID);
     const auto& constants = ConstantsOf<Logic::TeslaTower>(shooter);
-    auto bolt = shooter.MakeBullet();
-    struct Aim {
-        Unit* shooter;
-        glm::vec2 direction;
-        float halfWidth;
-    } aim{&shooter, DegreeDirection(degree), static_cast<float>(constants.BulletLogicalDistanceThreshold)};
-    bolt->ShootAction = [a = &aim](Bullet& b) {
-        std::vector<HitResult> list;
-        RaycastSystem::ScratchHits hits;
-        const glm::ivec2 start = b.LogicalStartPosition();
-        RaycastSystem::Physics::RaycastInto(*hits, start, a->direction, a->halfWidth);
-        for (const RaycastSystem::RaycastHit& hit : *hits) {
-            auto* unit = dynamic_cast<Unit*>(hit.collider->Entity);
-            if (unit == a->shooter) continue;
-            if (unit && std::any_of(list.begin(), list.end(),
-                                    [unit](const HitResult& h) { return h.DamageData.TargetID == unit->EntityID; }))
-                continue;
-            const bool liveEnemyTrench =
-                dynamic_cast<Logic::Trench*>(unit) && unit->Team != a->shooter->Team && unit->Health() > 0;
-            HitResult r = BulletStrategies::BulletBehaviour(hit, b, false, false);
-            if (r.IsHit) list.push_back(std::move(r));
-            if (liveEnemyTrench) {
-                b.DestroyBullet("Tesla Hitted Trench", hit.hitPoint);
-                return list;
-            }
-        }
-        const float range = static_cast<float>(GamePlayBalance::Instance().outOfDistanceRange);
-        const glm::ivec2 end = start + glm::ivec2(static_cast<int>(std::floor(a->direction.x * range)),
-                                                  static_cast<int>(std::floor(a->direction.y * range)));
-        b.DestroyBullet("Out of Distance", end);
-        return list;
-    };
-    bolt->Shoot(shooter.Position, &shooter, 1);
-    bolt->ShootAction = nullptr;
+    auto bolt =
+        Bolt(shooter, DegreeDirection(degree), static_cast<float>(constants.BulletLogicalDistanceThreshold), false);
     const int hitUnits = static_cast<int>(bolt->hittedUnits.size()); // each unit is listed once
     const bool perfect = hitUnits >= constants.HitToPerfectShot;
     Bullets bullets{std::move(bolt)};
@@ -200,11 +218,7 @@ UnitExecuteResult RocketLauncher(IMatch& match, int shooterID, glm::ivec2 locati
 UnitExecuteResult IronDome(IMatch& match, int shooterID, glm::ivec2 location) {
     Unit& shooter = ShooterOf(match, shooterID);
     Bullets bullets{Strike(shooter, shooter.Position, location)};
-    if (!LogicSimulation::DryRun())
-        for (const HitResult& hit : bullets[0]->hittedUnits)
-            if (hit.HittedUnit && hit.HittedUnit->LogicUnit)
-                hit.HittedUnit->LogicUnit->BuffContainer->AddBuff(std::make_shared<Logic::IronDome::DamageDeBuff>(),
-                                                                  &shooter);
+    DebuffHits(*bullets[0], shooter);
     return {shooterID, std::move(bullets), 0};
 }
 

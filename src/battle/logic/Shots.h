@@ -8,11 +8,14 @@
 #include "battle/logic/Command.h"
 
 #include <glm/vec2.hpp>
+#include <memory>
 #include <span>
 
 namespace Logic {
 class IMatch;
-}
+class Unit;
+class Bullet;
+} // namespace Logic
 
 namespace Logic::Shots {
 
@@ -46,6 +49,25 @@ UnitExecuteResult Tank(IMatch& match, int shooterID, glm::ivec2 position);
 UnitExecuteResult OverlordTank(IMatch& match, int shooterID, std::span<const glm::ivec2> positions);
 /// Plants a bomb on the target; the dive itself does no damage.
 UnitExecuteResult Diver(IMatch& match, int shooterID, int targetID);
+
+// ---- The building blocks, which the ultimates fire too ----
+
+/// A bullet fired from `start` along `direction`; it ends at the first live enemy it hurts, with the
+/// shooter's damage (its ultimate damage when `isUltimate`), else at the out-of-range point.
+std::shared_ptr<Bullet> Straight(Unit& shooter, glm::ivec2 start, glm::vec2 direction, bool canHeadShot,
+                                 bool isUltimate = false);
+/// An area strike at `point`: every live enemy within explotionRadius x radiusMulti, a hundred at most.
+std::shared_ptr<Bullet> Strike(Unit& shooter, glm::ivec2 start, glm::ivec2 point, bool isUltimate = false,
+                               float radiusMulti = 1);
+/// Where a strike aimed from `start` at `aim` lands: a live enemy trench on that ray, before or beyond the
+/// aim, draws it; else the aim.
+glm::ivec2 TrenchStop(const Unit& shooter, glm::ivec2 start, glm::ivec2 aim);
+/// A piercing bolt of normal damage from the shooter's centre, `halfWidth` thick: it hits every unit once
+/// (not the shooter), friend or foe, and a live enemy trench ends it (any trench, with anyTrenchStops);
+/// else it ends out of range.
+std::shared_ptr<Bullet> Bolt(Unit& shooter, glm::vec2 direction, float halfWidth, bool anyTrenchStops);
+/// The dome's damage debuff on every unit the bullet hit; nothing in a dry run.
+void DebuffHits(const Bullet& bullet, Unit& dome);
 
 /// What executing a shot adds to resolving it: when perfect, every hit is marked and the shooter earns
 /// the battery.
