@@ -169,23 +169,7 @@ void RegisterComponents() {
     StartupHooks::HasTutorial = [](const std::string& route) { return TutorialManager::Instance().HasTutorial(route); };
     ConnectAvatars();
     // Ultimates and spells: the components, the commands by their wire names, the spells' balance kinds.
-    using namespace Visual::Ultimate;
-    ComponentRegistry::Register<GunnerUltimateUnit>();
-    ComponentRegistry::Register<SniperUltimateUnit>();
-    ComponentRegistry::Register<RPGManUltimateUnit>();
-    ComponentRegistry::Register<DiverUltimateUnit>();
-    ComponentRegistry::Register<ElectricTowerUltimateUnit>();
-    ComponentRegistry::Register<IronDomeUltimateUnit>();
-    ComponentRegistry::Register<TrenchUltimateUnit>();
-    ComponentRegistry::Register<HelicopterUltimateUnit>();
-    ComponentRegistry::Register<TeslaTowerUltimateUnit>();
-    ComponentRegistry::Register<MachineGunnerUltimateUnit>();
-    ComponentRegistry::Register<MortarUltimateUnit>();
-    ComponentRegistry::Register<TankUltimateUnit>();
-    ComponentRegistry::Register<OverlordTankUltimateUnit>();
-    ComponentRegistry::Register<JetUltimateUnit>();
-    ComponentRegistry::Register<RocketLauncherUltimateUnit>();
-    RegisterUltimateCommands();
+    Visual::Ultimate::RegisterUltimateUnits();
     SpellSystem::RegisterSpellCommands();
     ComponentRegistry::Register<SpellSystem::SpellButton>();
     ComponentRegistry::Register<SpellSystem::SpellContainer>();

@@ -4,6 +4,7 @@
 #include "battle/logic/MatchData.h"
 #include "battle/logic/Unit.h"
 #include "battle/match/VisualUnit.h"
+#include "battle/units/Unit.h"
 #include "foundation/GamePlayBalance.h"
 
 namespace Abilities {
@@ -28,6 +29,8 @@ GameplaySystem::Data::UniversalUnitData* ClosestToTouch(Logic::IMatch& match, gl
 engine::TaskId ShowHit(const Logic::HitResult& hit) {
     auto* simulation = Logic::LogicSimulation::Instance;
     if (!simulation || !simulation->Match() || !hit.IsHit || !hit.HittedUnit) return 0;
+    // A scene unit charges its side's fury itself as its hit shows, and its reaction lives with it.
+    if (auto* unit = Visual::SceneUnit::Of(hit.HittedUnit)) return unit->StartTask(unit->GetHit(hit));
     simulation->Match()->GetPlayerData(hit.HittedUnit->Team()).OnUnitHitShown(hit);
     auto* shown = hit.HittedUnit->VisualUnit;
     return shown ? engine::Scheduler::Main().Start(shown->GetHit(hit)) : 0;

@@ -7,6 +7,7 @@
 #include "battle/logic/MatchData.h"
 #include "battle/logic/UnitKinds.h"
 #include "battle/match/GamePlayManager.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "foundation/GamePlayBalance.h"
 
@@ -197,6 +198,26 @@ ZELKORA_ULTIMATE_VISUAL(OverlordTank)
 ZELKORA_ULTIMATE_VISUAL(Jet)
 ZELKORA_ULTIMATE_VISUAL(RocketLauncher)
 #undef ZELKORA_ULTIMATE_VISUAL
+
+void RegisterUltimateUnits() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<GunnerUltimateUnit>();
+    ComponentRegistry::Register<SniperUltimateUnit>();
+    ComponentRegistry::Register<RPGManUltimateUnit>();
+    ComponentRegistry::Register<DiverUltimateUnit>();
+    ComponentRegistry::Register<ElectricTowerUltimateUnit>();
+    ComponentRegistry::Register<IronDomeUltimateUnit>();
+    ComponentRegistry::Register<TrenchUltimateUnit>();
+    ComponentRegistry::Register<HelicopterUltimateUnit>();
+    ComponentRegistry::Register<TeslaTowerUltimateUnit>();
+    ComponentRegistry::Register<MachineGunnerUltimateUnit>();
+    ComponentRegistry::Register<MortarUltimateUnit>();
+    ComponentRegistry::Register<TankUltimateUnit>();
+    ComponentRegistry::Register<OverlordTankUltimateUnit>();
+    ComponentRegistry::Register<JetUltimateUnit>();
+    ComponentRegistry::Register<RocketLauncherUltimateUnit>();
+    RegisterUltimateCommands();
+}
 
 std::unique_ptr<UltimateUnit> MakeUltimateUnit(std::string_view kind) {
     if (kind == "Gunner") return std::make_unique<GunnerUltimateUnit>();

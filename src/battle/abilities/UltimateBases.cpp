@@ -4,10 +4,15 @@
 #include "battle/logic/Directions.h"
 #include "battle/logic/MatchData.h"
 #include "battle/match/GamePlayManager.h"
+#include "battle/units/Aiming.h"
+#include "engine/assets/LoadContext.h"
+#include "engine/assets/ObjectFiles.h"
 #include "engine/input/Input.h"
 #include "engine/rendering/Camera.h"
+#include "engine/rendering/SpriteRenderer.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
+#include "foundation/AssetManager.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
@@ -21,7 +26,8 @@ void UltimateUnitBase::Setup(Visual::Unit& unit, int id, ::Team side) {
     entityID = id;
     team = side;
     ShootPos = GetTransform().Position();
-    if (auto* first = GetObject().Child(0)) ultimateEffect = first->GetHandle();
+    if (!ultimateEffect)
+        if (auto* first = GetObject().Child(0)) ultimateEffect = first->GetHandle();
     GameplaySystem::Data::PlayerData::OnPlayerUltimateStateChanged.Subscribe(
         subscription, [this](bool state, ::Team t) { OnPlayerUltimateChanged(state, t); });
     OnPlayerUltimateChanged(false, side);
@@ -37,6 +43,13 @@ void UltimateUnitBase::OnPlayerUltimateChanged(bool state, ::Team side) {
     UltimateState = state;
 }
 
+void UltimateUnitBase::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    ctx.Ref(data, "ultimateEffect", ultimateEffect);
+    launchEffect = engine::AssetRef::Parse(ctx.Get<std::string>(data, "launchEffect", launchEffect.ToString()));
+    impactEffect = engine::AssetRef::Parse(ctx.Get<std::string>(data, "impactEffect", impactEffect.ToString()));
+    projectileScale = ctx.Get<float>(data, "projectileScale", projectileScale);
+}
+
 bool UltimateUnitBase::IsAlive() const {
     auto* match = GamePlayManager::Instance;
     auto* pair = match ? match->GetUnitData(entityID) : nullptr;
@@ -49,7 +62,32 @@ void ClickableUnit::OnDeselect(const InputManager::EndTouchData& end) {
 
 float DragableUnit::DragSensitivity() const { return GamePlayBalance::Instance().DragSensitivity; }
 
-void DragableUnit::OnSetup() { tempDegrees.assign(LineDegrees().size(), 0.0f); }
+void DragableUnit::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    UltimateUnitBase::Load(data, ctx);
+    hasAimOutline = ctx.Get<bool>(data, "hasAimOutline", hasAimOutline);
+    outlineDistantMultiplier = ctx.Get<float>(data, "outlineDistantMultiplier", outlineDistantMultiplier);
+    ctx.RefList(data, "targets", targets);
+}
+
+void DragableUnit::OnSetup() {
+    const auto offsets = LineDegrees();
+    tempDegrees.assign(offsets.size(), 0.0f);
+    aimLines.clear();
+    const engine::AssetRef& line = GamePlayBalance::Instance().aimingLine;
+    for (std::size_t i = 0; i < offsets.size() && !line.Empty(); ++i) {
+        engine::Object* made = engine::ObjectFiles::Instantiate(line.path, &GetObject());
+        auto* component = made ? made->GetComponent<AimingLine>() : nullptr;
+        if (!component) {
+            if (made) engine::Object::Destroy(made);
+            continue;
+        }
+        component->ChangeColor(Extensions::GetColor(Team()));
+        made->transform.SetLocalPosition({0, 0});
+        if (component->damageArea) component->damageArea->GetObject().SetActive(hasAimOutline);
+        made->SetActive(false);
+        aimLines.push_back(component->GetHandle<AimingLine>());
+    }
+}
 
 void DragableUnit::OnSelect(const InputManager::StartTouchData&) {
     if (IsAlive()) SetLine(true);
@@ -68,7 +106,17 @@ std::vector<float> DragableUnit::GetDegrees(const InputManager::DragData& drag) 
 void DragableUnit::OnDrag(const InputManager::DragData& drag) {
     if (!IsAlive()) return;
     distance = drag.distance;
-    GetDegrees(drag);
+    const auto degrees = GetDegrees(drag);
+    for (std::size_t i = 0; i < aimLines.size() && i < degrees.size(); ++i) {
+        if (!aimLines[i]) continue;
+        aimLines[i]->GetTransform().SetRotation(degrees[i]);
+        if (hasAimOutline && aimLines[i]->damageArea) {
+            const float s = drag.distance * outlineDistantMultiplier;
+            aimLines[i]->damageArea->GetTransform().SetLocalScale({s, s});
+        }
+    }
+    for (std::size_t i = 0; i < targets.size() && i < degrees.size(); ++i)
+        if (targets[i]) targets[i]->GetTransform().SetPosition(AimPoint(degrees[i]));
 }
 
 void DragableUnit::OnDeselect(const InputManager::EndTouchData& end) {
@@ -87,10 +135,29 @@ void DragableUnit::OnDeselect(const InputManager::EndTouchData& end) {
     OnAction(rounded);
 }
 
-void DragableUnit::SetLine(bool) {}
+void DragableUnit::SetLine(bool visible) {
+    for (auto& marker : targets)
+        if (marker) {
+            marker->SetColor(Extensions::GetColor(Team()));
+            marker->GetObject().SetActive(visible);
+        }
+    for (auto& line : aimLines)
+        if (line) line->GetObject().SetActive(visible);
+}
 
 glm::vec2 DragableUnit::AimPoint(float degree) const {
     return ShootPos + Extensions::DegreeToVector2(degree) * distance * DragSensitivity();
+}
+
+void SelectableUnit::OnSetup() {
+    StartTask([](engine::Handle<SelectableUnit> self) -> engine::Task<> {
+        if (!self) co_return;
+        engine::Handle<engine::Object> marker =
+            co_await AssetManager::Instance().MakeSelectObject(self->GetObject().GetHandle());
+        if (!self) co_return;
+        self->selectObject = marker;
+        if (marker) marker->SetActive(self->_isSelected);
+    }(GetHandle<SelectableUnit>()));
 }
 
 void SelectableUnit::IsSelected(bool value) {

@@ -5,6 +5,7 @@
 // target (SelectableUnit). Touches on a dead unit do nothing. Positions and distances are world units,
 // angles degrees counter-clockwise from +x.
 #include "battle/match/UltimateUnit.h"
+#include "engine/assets/AssetRef.h"
 
 #include <span>
 #include <vector>
@@ -12,16 +13,28 @@
 namespace GameplaySystem::Data {
 class UniversalUnitData;
 }
+class AimingLine;
+namespace engine {
+class SpriteRenderer;
+}
 
 namespace Visual::Ultimate {
 
 /// What every ultimate does alike: arming by its side's event, the effect object, its id and team.
 class UltimateUnitBase : public UltimateUnit {
 public:
+    /// The burst around the unit when its ultimate goes off, and the blast where each of its exploding
+    /// shells lands; the ultimate's projectiles fly this much bigger than the unit's shots.
+    engine::AssetRef launchEffect;
+    engine::AssetRef impactEffect;
+    float projectileScale = 1;
+
     int ID() const override { return entityID; }
     ::Team Team() const override { return team; }
     void Setup(Visual::Unit& unit, int entityID, ::Team team) override;
     void OnPlayerUltimateChanged(bool state, ::Team team) override;
+    /// "ultimateEffect" names the effect object; without it the effect is the object's first child.
+    void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 
 protected:
     /// Whether the unit is alive as the player sees it.
@@ -54,6 +67,10 @@ public:
 
     bool hasAimOutline = false;
     float outlineDistantMultiplier = 1.6f;
+    /// One per line, made at set-up from GamePlayBalance::aimingLine in the side's colour.
+    std::vector<engine::Handle<AimingLine>> aimLines;
+    /// Editor-set markers, one per line, shown with the lines where the shells would land.
+    std::vector<engine::Handle<engine::SpriteRenderer>> targets;
     glm::vec2 shootDirection{0, 0};
     std::vector<float> tempDegrees;
     /// The last drag's distance from the unit.
@@ -61,6 +78,7 @@ public:
 
     void OnDrag(const InputManager::DragData& drag) override;
     void OnDeselect(const InputManager::EndTouchData& end) override;
+    void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 
     /// One angle offset per aim line.
     virtual std::span<const int> LineDegrees() const = 0;
@@ -107,6 +125,8 @@ public:
     virtual SelectTypes SelectType() const = 0;
 
 protected:
+    /// Makes the selection marker under the unit; selecting works without one.
+    void OnSetup() override;
     void OnSelect(const InputManager::StartTouchData&) override {}
     virtual void OnGetSelected(const InputManager::StartTouchData&) {}
     /// True keeps the selection open.
