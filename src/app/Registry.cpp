@@ -61,6 +61,7 @@
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
 #include "server/ArmyBalance.h"
+#include "tutorial/routes/Routes.h"
 #include "tutorial/runner/TutorObject.h"
 #include "tutorial/runner/TutorialManager.h"
 
@@ -167,6 +168,7 @@ void RegisterComponents() {
     StartupHooks::ShopData = {[] { return ShopManager::Instance().GetData(); }, {}};
     StartupHooks::TutorialState = {[] { return TutorialManager::Instance().GetTutorialState(); }, {}};
     StartupHooks::HasTutorial = [](const std::string& route) { return TutorialManager::Instance().HasTutorial(route); };
+    TutorialManager::SetRouteBuilders(tutorial_routes::Builders());
     ConnectAvatars();
     // Ultimates and spells: the components, the commands by their wire names, the spells' balance kinds.
     Visual::Ultimate::RegisterUltimateUnits();

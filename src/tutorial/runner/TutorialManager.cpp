@@ -6,6 +6,7 @@
 #include "engine/tasks/Scheduler.h"
 #include "engine/tweens/Tweens.h"
 #include "engine/widgets/Canvas.h"
+#include "engine/widgets/RectTransform.h"
 #include "foundation/Format.h"
 #include "foundation/GlobalData.h"
 #include "foundation/LoadScreen.h"
@@ -156,16 +157,34 @@ TutorialFinger* TutorialManager::MakeFinger(glm::vec2 start, glm::vec2 end, floa
         if (object) engine::Object::Destroy(object);
         throw std::runtime_error(TutorialFinger.path + " holds no TutorialFinger");
     }
-    object->transform.SetPosition(start);
     Tag::AddTag("finger", *object);
     finger->ShowDown(true);
     auto handle = finger->GetHandle<::TutorialFinger>();
+    // On the canvas the layout places the finger by its anchored position, which the points become: a world
+    // position set directly would be undone by the next layout pass.
+    auto* rect = object->GetComponent<engine::RectTransform>();
+    auto* parentRect = object->Parent() ? object->Parent()->GetComponent<engine::RectTransform>() : nullptr;
+    const auto anchored = [&](glm::vec2 world) {
+        const glm::vec2 local = object->Parent()->transform.InverseTransformPoint(world);
+        const engine::Rect area = parentRect->GetRect();
+        const glm::vec2 anchor{area.x + area.width * (rect->anchorMin.x + rect->anchorMax.x) / 2,
+                               area.y + area.height * (rect->anchorMin.y + rect->anchorMax.y) / 2};
+        return local - anchor;
+    };
+    auto move = [&](glm::vec2 world) {
+        return rect && parentRect ? engine::Tweens::AnchorPos(*rect, anchored(world), duration)
+                                  : engine::Tweens::Move(*object, world, duration);
+    };
+    if (rect && parentRect)
+        rect->anchoredPosition = anchored(start);
+    else
+        object->transform.SetPosition(start);
     engine::Tweens::NewSequence(*finger)
-        .Append(engine::Tweens::Move(*object, end, duration))
+        .Append(move(end))
         .AppendCallback([handle] {
             if (handle) handle->ShowDown(false);
         })
-        .Append(engine::Tweens::Move(*object, start, duration))
+        .Append(move(start))
         .AppendCallback([handle] {
             if (handle) handle->ShowDown(true);
         })

@@ -1,0 +1,66 @@
+#include "tutorial/routes/Moves.h"
+
+#include "engine/assets/ObjectFiles.h"
+#include "engine/input/Input.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/RectTransform.h"
+#include "foundation/LoadScreen.h"
+#include "foundation/Tag.h"
+#include "tutorial/runner/TutorialManager.h"
+
+#include <stdexcept>
+
+namespace tutorial_routes {
+
+namespace {
+void DestroyTagged(const std::string& name) {
+    if (!Tag::HasTag(name)) return;
+    engine::Object& object = Tag::GetObject(name);
+    Tag::RemoveTag(name);
+    object.SetActive(false); // gone from this frame on, though destroyed at its end
+    engine::Object::Destroy(&object);
+}
+} // namespace
+
+TutorObject& Bubble(const std::string& key, TutorObject::TutorStyles style, glm::vec2 offset) {
+    LoadScreenManager* screen = LoadScreenManager::Instance();
+    if (!screen || !screen->Canvas) throw std::runtime_error("no persistent canvas to show the tutor on");
+    const std::string& path = TutorialManager::Instance().tutorObject.path;
+    engine::Object* object = engine::ObjectFiles::Instantiate(path, &screen->Canvas->GetObject());
+    auto* tutor = object ? object->GetComponent<TutorObject>() : nullptr;
+    if (!tutor) {
+        if (object) engine::Object::Destroy(object);
+        throw std::runtime_error(path + " holds no TutorObject");
+    }
+    if (auto* rect = object->GetComponent<engine::RectTransform>()) rect->anchoredPosition += offset;
+    tutor->SetKey(key).SetZ(0).SetStyle(style);
+    Tag::AddTag("tutor", *object);
+    return *tutor;
+}
+
+void RemoveBubble() { DestroyTagged("tutor"); }
+
+void TapHint(const engine::Object& target) {
+    const glm::vec2 at = target.transform.Position();
+    TutorialManager::Instance().MakeFinger(at, at, 0.5f);
+}
+
+void RemoveFinger() { DestroyTagged("finger"); }
+
+bool Pressed() { return engine::Input::GetMouseButtonDown(0); }
+
+void BlockCanvas(const std::string& tag) {
+    if (auto* raycaster = Tag::GetObject<engine::Raycaster>(tag)) {
+        raycaster->SetEnabled(false);
+        engine::Object::Destroy(raycaster);
+    }
+}
+
+engine::Raycaster* UnblockCanvas(const std::string& tag) {
+    engine::Object& canvas = Tag::GetObject(tag);
+    for (auto* raycaster : canvas.GetComponents<engine::Raycaster>())
+        if (raycaster->Enabled()) return raycaster;
+    return &canvas.AddComponent<engine::Raycaster>();
+}
+
+} // namespace tutorial_routes

@@ -1,0 +1,7 @@
+#include "tutorial/routes/Routes.h"
+
+namespace tutorial_routes {
+
+std::vector<TutorialManager::RouteBuilder> Builders() { return {MakeBasicUpgradeRoute}; }
+
+} // namespace tutorial_routes

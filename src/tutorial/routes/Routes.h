@@ -1,0 +1,14 @@
+#pragma once
+// The lessons' builders, in the order the tutorial manager builds them.
+#include "tutorial/runner/TutorialManager.h"
+
+#include <vector>
+
+namespace tutorial_routes {
+
+/// "upgrade-basics": the first unit upgrade on the upgrade screen.
+void MakeBasicUpgradeRoute(TutorialManager& manager);
+
+std::vector<TutorialManager::RouteBuilder> Builders();
+
+} // namespace tutorial_routes
