@@ -4,6 +4,7 @@
 #include "app/Avatars.h"
 #include "app/BattleCatalog.h"
 #include "app/BotModels.h"
+#include "app/Online.h"
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
 #include "app/StartupHooks.h"
@@ -117,6 +118,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<EndMatchRewardVisual>();
     ComponentRegistry::Register<PopupSystem::PopupObject>();
     RegisterBattle();
+    ConnectOnline();
 
     // Menu: shop, upgrades, inbox, leaderboard, feedback
     ComponentRegistry::Register<OfferCard>();

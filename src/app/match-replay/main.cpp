@@ -292,7 +292,7 @@ public:
         if (onRequest) onRequest(tick);
     }
     void EmitAction(const std::string&, const TurnTick&) override {}
-    void EmitEndMatch(const std::string&, const std::string&) override {}
+    void EmitEndMatch(const std::string&, const GameplaySystem::Modes::EndReport&) override {}
 
 private:
     std::string user;
@@ -393,7 +393,8 @@ int Replay(const std::filesystem::path& path, int player) {
     RegisterWireShots();
 
     ReplayCatalog catalog(file);
-    QuickPlayMatchMode::startMatchConfig = {"replay", UserOf(file.at("playerOne")), UserOf(file.at("playerTwo"))};
+    QuickPlayMatchMode::startMatchConfig = {"replay", UserOf(file.at("playerOne")), UserOf(file.at("playerTwo")),
+                                            "replay", false};
     ReplayChannel channel(UserOf(me).ID);
     CheckedMode mode(channel, catalog);
     GameplaySystem::Modes::MatchMode::CurrentGameMode = &mode;

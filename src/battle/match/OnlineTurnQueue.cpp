@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-OnlineTurnQueue::OnlineTurnQueue(Host& host, Channel& channel, std::function<void(TurnTick&)> onReExecutingCommand)
-    : host(host), channel(channel), onReExecutingCommand(std::move(onReExecutingCommand)) {}
+OnlineTurnQueue::OnlineTurnQueue(Host& host, Channel& channel) : host(host), channel(channel) {}
 
 bool OnlineTurnQueue::Add(TurnTick tick) {
     const bool known =
@@ -16,6 +15,8 @@ bool OnlineTurnQueue::Add(TurnTick tick) {
         return false;
     }
     if (CheckForTickLost(tick)) {
+        // An older tick than the last one is a late duplicate: only a gap needs the server's log.
+        if (tick.TurnNumber <= TurnNumber) return false;
         GameDebug::LogFormat("ReExecuting Ticks current lastNumber {0} , Server LastNumber {1}", GameDebug::Socket,
                              TurnNumber, tick.TurnNumber);
         tick.UserID = channel.UserID();
@@ -23,9 +24,7 @@ bool OnlineTurnQueue::Add(TurnTick tick) {
         return false;
     }
     engine::log::Info("Local TurnNumber {} added {}", TurnNumber, tick.TurnNumber);
-    const std::uint32_t number = tick.TurnNumber;
     ticks.push_back(std::move(tick));
-    host.SetCurrentTurn(number);
     SortTicks();
     TurnNumber = ticks.back().TurnNumber;
     return true;
@@ -33,20 +32,18 @@ bool OnlineTurnQueue::Add(TurnTick tick) {
 
 void OnlineTurnQueue::OnGetTicks(std::vector<TurnTick> received) {
     GameDebug::LogFormat("Getting Ticks from server {0}", GameDebug::Socket, received.size());
-    host.SetIgnoreVisual(true);
-    for (auto& tick : received) {
+    // In number order whatever the server's order: a tick met late would otherwise be lost.
+    std::sort(received.begin(), received.end(),
+              [](const TurnTick& a, const TurnTick& b) { return a.TurnNumber < b.TurnNumber; });
+    for (const auto& tick : received) {
         GameDebug::LogFormat("Trying Tick Number  {0}", GameDebug::Socket, tick.TurnNumber);
         if (tick.TurnNumber <= TurnNumber) continue;
-        if (onReExecutingCommand) onReExecutingCommand(tick);
-        if (tick.Command) host.RecieveCommand(tick.Command);
         TurnNumber = tick.TurnNumber;
+        ticks.push_back(tick);
         GameDebug::LogFormat("Execute Tick Number  {0}", GameDebug::Socket, tick.TurnNumber);
         host.OnTickReplayed(tick);
     }
-    host.StartPlayback();
-    host.SetIgnoreVisual(false);
-    ticks = std::move(received);
-    host.SetCurrentTurn(TurnNumber);
+    SortTicks();
 }
 
 void OnlineTurnQueue::SortTicks() {

@@ -1,22 +1,23 @@
 #pragma once
 // An online match's ordered log of the server's ticks. It admits only the tick that follows the last one
-// applied; on a gap it asks the server for its log ("get-ticks") and drops the tick, and the server's
-// answer is replayed without playback, so that both peers reach the same state. Then everything the
-// replay queued plays back once.
+// admitted; on a gap it asks the server for its log ("get-ticks") and drops the tick, and hands every tick
+// of the server's answer that is newer than the last one to the match, in order, to run as if it had
+// arrived live.
 //
 // The realtime connection is not known here: the queue asks through Channel and is handed the server's
 // answer already decoded.
 #include "battle/logic/Command.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-/// One tick of the server's log: its number, its sender and its command (none for a time-up).
+/// One tick of the server's log: its number, its room, its sender and its command (none for a time-up, or
+/// for a command that could not be read: both pass the turn).
 struct TurnTick {
     std::uint32_t TurnNumber = 0;
+    std::string RoomID;
     std::string UserID;
     CommandSystem::CommandType Type = CommandSystem::CommandType::TimeUp;
     std::shared_ptr<CommandSystem::Command> Command;
@@ -28,17 +29,8 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        /// Runs the command's logic at once; its playback step is queued.
-        virtual void RecieveCommand(std::shared_ptr<CommandSystem::Command> command) = 0;
-        /// A replayed tick has run. The quick-play mode passes exactly one turn here unless the match
-        /// has ended, as it does after every live tick, so the turn hooks run between ticks as they did
-        /// on the peer.
+        /// A tick of the server's answer that is newer than the last one admitted, in the answer's order.
         virtual void OnTickReplayed(const TurnTick& tick) = 0;
-        virtual void SetCurrentTurn(std::uint32_t turn) = 0;
-        /// Suppresses playback while ticks are replayed.
-        virtual void SetIgnoreVisual(bool ignore) = 0;
-        /// Plays what the replay queued.
-        virtual void StartPlayback() = 0;
     };
     /// What the queue needs of the realtime connection.
     class Channel {
@@ -50,16 +42,15 @@ public:
         virtual void RequestTicks(const TurnTick& tick) = 0;
     };
 
-    /// `onReExecutingCommand` runs before each replayed tick (the mode mirrors the other side's commands
-    /// there). Host and channel must outlive the queue.
-    OnlineTurnQueue(Host& host, Channel& channel, std::function<void(TurnTick&)> onReExecutingCommand);
+    /// Host and channel must outlive the queue.
+    OnlineTurnQueue(Host& host, Channel& channel);
 
-    /// The number of the last tick applied; 0 at the start.
+    /// The number of the last tick admitted; 0 at the start.
     std::uint32_t TurnNumber = 0;
 
     /// True when the caller is to apply the tick now: it is exactly the next one.
     bool Add(TurnTick tick);
-    /// The server's answer to "get-ticks", in its order: replays every tick newer than the last applied.
+    /// The server's answer to "get-ticks": hands over every tick newer than the last admitted, in number order.
     void OnGetTicks(std::vector<TurnTick> ticks);
 
     const std::vector<TurnTick>& Ticks() const { return ticks; }
@@ -73,6 +64,5 @@ private:
 
     Host& host;
     Channel& channel;
-    std::function<void(TurnTick&)> onReExecutingCommand;
     std::vector<TurnTick> ticks; // ascending by number after every accepted tick
 };

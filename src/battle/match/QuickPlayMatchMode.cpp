@@ -9,83 +9,42 @@
 
 namespace GameplaySystem::Modes {
 
-namespace {
-
-Data::DeckData DeckOf(const TinyUser& user) {
-    Data::DeckData deck;
-    int spellIndex = 0;
-    for (const auto& item : user.Deck) {
-        if (item.Type == 1 || item.Type == 2)
-            deck.Units.emplace_back(item.ArmyID, item.UUID, item.Level, item.X, item.Y);
-        else if (item.Type == 3)
-            deck.Spells.emplace_back(static_cast<int>(item.ArmyID), item.UUID, static_cast<int>(item.Level),
-                                     spellIndex++);
-    }
-    return deck;
-}
-} // namespace
-
-QuickPlayMatchMode::QuickPlayMatchMode(Channel& c)
-    : MatchMode(Modes::MatchLocalConfig{true, false, true, false}), channel(c) {}
+QuickPlayMatchMode::QuickPlayMatchMode(Channel& c) : OnlineMatchMode(c) {}
 
 void QuickPlayMatchMode::Setup(::GamePlayManager& gamePlayManager) {
-    _onlineTurnQueue = std::make_unique<OnlineTurnQueue>(host, channel, [this](TurnTick& tick) { Mirror(tick); });
-    MatchMode::Setup(gamePlayManager);
-    RoomID = startMatchConfig.RoomID;
-    IsPlayerOne = startMatchConfig.PlayerOne.ID == channel.UserID();
-    playerUser = IsPlayerOne ? startMatchConfig.PlayerOne : startMatchConfig.PlayerTwo;
-    opponentUser = IsPlayerOne ? startMatchConfig.PlayerTwo : startMatchConfig.PlayerOne;
+    _onlineTurnQueue = std::make_unique<OnlineTurnQueue>(host, channel);
+    waiting.clear();
+    applied = 0;
+    running = false;
+    firstTurn = false;
+    OnlineMatchMode::Setup(gamePlayManager);
     auto* match = GamePlayManager;
     match->TurnManager.changeCurrentTeam = [this] { ChangeTurn(); };
-    const bool one = IsPlayerOne;
-    match->TurnManager.SubscribeTurnChangedAtOnce(match->Life(), [match, one](const Logic::TurnData& turn) {
-        match->InputManager.canTouch = (turn.Turn % 2 == 0) == one;
+    match->TurnManager.SubscribeTurnChangedAtOnce(match->Life(), [this, match](const Logic::TurnData& turn) {
+        // Touch comes back only on our turn, and only once every tick received has run.
+        match->InputManager.canTouch = waiting.empty() && turn.Team == ::Team::Player;
     });
-}
-
-MatchMode::Players QuickPlayMatchMode::CreatePlayerData() {
-    return {
-        std::make_unique<Data::PlayerData>(true, ::Team::Player, playerUser.Username, playerUser.Flag, playerUser.Mmp),
-        std::make_unique<Data::PlayerData>(false, ::Team::Opponent, opponentUser.Username, opponentUser.Flag,
-                                           opponentUser.Mmp)};
-}
-
-Data::MatchData QuickPlayMatchMode::GetMatchData() {
-    GameDebug::LogFormat("playerUser ID {0} Username {1} units Count {2} Opponent ID {3} Username {4} units Count {5}",
-                         GameDebug::Match, playerUser.ID, playerUser.Username, playerUser.Deck.size(), opponentUser.ID,
-                         opponentUser.Username, opponentUser.Deck.size());
-    return {DeckOf(playerUser), DeckOf(opponentUser)};
-}
-
-void QuickPlayMatchMode::CreateUnits(const Data::MatchData& matchData) {
-    // Player one's units first on both phones: the entity ids agree.
-    if (IsPlayerOne) {
-        MatchMode::CreateUnits(matchData);
-        return;
-    }
-    const auto make = [this](const Data::DeckData& deck, ::Team team) {
-        for (const auto& unit : deck.Units)
-            if (!GamePlayManager->MakeUnit(unit, team))
-                throw DeckError("unit " + std::to_string(unit.UnitID) + " cannot be placed");
-    };
-    make(matchData.OpponentDeck, GamePlayManager->OpponentData->Team);
-    make(matchData.PlayerDeck, GamePlayManager->PlayerData->Team);
+    channel.OnModeReady(*this);
 }
 
 engine::Task<Data::MatchStartData> QuickPlayMatchMode::StartMatch() {
+    // Last of the turn's after-hooks, so that every other one sees the turn as it began before the next
+    // tick runs.
+    GamePlayManager->TurnManager.OnAfterTurnChanged.Subscribe(GamePlayManager->Life(), [this](const Logic::TurnData&) {
+        firstTurn = true;
+        Pump();
+    });
     GamePlayManager->ChangeState(::GamePlayManager::GameState::Playing);
     co_return Data::MatchStartData{IsPlayerOne ? ::Team::Player : ::Team::Opponent};
-}
-
-void QuickPlayMatchMode::OnEndMatch(const Data::EndMatchData& data) {
-    channel.EmitEndMatch(RoomID, data.Winner == ::Team::Player ? playerUser.ID : opponentUser.ID);
 }
 
 engine::Task<> QuickPlayMatchMode::SendCommand(std::shared_ptr<CommandSystem::Command> command) {
     GamePlayManager->InputManager.canTouch = false;
     engine::log::Info("sending command");
     TurnTick tick;
-    tick.TurnNumber = static_cast<std::uint32_t>(GamePlayManager->TurnManager.CurrentTurn());
+    // The number this device last saw: the server relays the tick as the next one.
+    tick.TurnNumber = _onlineTurnQueue ? _onlineTurnQueue->TurnNumber : 0;
+    tick.RoomID = RoomID;
     tick.Type = CommandSystem::CommandType::UnitAction;
     tick.UserID = playerUser.ID;
     tick.Command = std::move(command);
@@ -93,22 +52,31 @@ engine::Task<> QuickPlayMatchMode::SendCommand(std::shared_ptr<CommandSystem::Co
     co_return;
 }
 
-void QuickPlayMatchMode::Dispose() { _onlineTurnQueue.reset(); }
+void QuickPlayMatchMode::Dispose() {
+    OnlineMatchMode::Dispose();
+    _onlineTurnQueue.reset();
+    waiting.clear();
+}
 
 void QuickPlayMatchMode::OnActionRecieved(TurnTick tick) {
     if (!GamePlayManager || GamePlayManager->ignoreCommands || !_onlineTurnQueue) return;
-    if (!_onlineTurnQueue->Add(tick)) return;
-    if (!tick.Command) {
-        GamePlayManager->TurnManager.ChangeCurrentTeam();
+    if (!tick.RoomID.empty() && tick.RoomID != RoomID) {
+        engine::log::Info("a tick of room {} is dropped", tick.RoomID);
         return;
     }
-    Mirror(tick);
-    GamePlayManager->RecieveCommand(std::move(tick.Command));
+    if (!_onlineTurnQueue->Add(tick)) return;
+    waiting.push_back(std::move(tick));
+    Pump();
 }
 
 void QuickPlayMatchMode::OnGetTicks(std::vector<TurnTick> ticks) {
-    if (_onlineTurnQueue) _onlineTurnQueue->OnGetTicks(std::move(ticks));
+    if (!GamePlayManager || !_onlineTurnQueue) return;
+    std::erase_if(ticks, [this](const TurnTick& t) { return !t.RoomID.empty() && t.RoomID != RoomID; });
+    _onlineTurnQueue->OnGetTicks(std::move(ticks));
+    Pump();
 }
+
+void QuickPlayMatchMode::Host::OnTickReplayed(const TurnTick& tick) { mode.waiting.push_back(tick); }
 
 ::Team QuickPlayMatchMode::GetTurn(std::uint32_t turnNumber) const {
     const bool playerOnes = turnNumber % 2 == 0;
@@ -123,25 +91,51 @@ void QuickPlayMatchMode::Mirror(TurnTick& tick) const {
 
 void QuickPlayMatchMode::ChangeTurn() {
     if (!GamePlayManager || !GamePlayManager->IsPlaying()) return;
-    const std::uint32_t last =
-        _onlineTurnQueue && !_onlineTurnQueue->Ticks().empty() ? _onlineTurnQueue->LastTick().TurnNumber : 0;
-    GamePlayManager->TurnManager.ChangeCurrentTeam(GetTurn(last));
+    GamePlayManager->TurnManager.ChangeCurrentTeam(GetTurn(applied));
 }
 
-void QuickPlayMatchMode::Host::RecieveCommand(std::shared_ptr<CommandSystem::Command> command) {
-    mode.GamePlayManager->StartSimulation(std::move(command));
+bool QuickPlayMatchMode::Idle() const {
+    return GamePlayManager && GamePlayManager->IsPlaying() && firstTurn && !running &&
+           !GamePlayManager->TurnManager.IsChanging() &&
+           !(GamePlayManager->VisualSimulation && GamePlayManager->VisualSimulation->IsExecuting);
 }
 
-void QuickPlayMatchMode::Host::OnTickReplayed(const TurnTick&) { mode.ChangeTurn(); }
-
-void QuickPlayMatchMode::Host::SetCurrentTurn(std::uint32_t turn) {
-    mode.GamePlayManager->TurnManager.CurrentTurn(static_cast<int>(turn));
+void QuickPlayMatchMode::Pump() {
+    while (!waiting.empty() && Idle()) {
+        TurnTick tick = std::move(waiting.front());
+        waiting.pop_front();
+        Run(std::move(tick));
+    }
+    // Ticks that can no longer run (the match ended) are dropped.
+    if (GamePlayManager && !GamePlayManager->IsPlaying() &&
+        GamePlayManager->State != ::GamePlayManager::GameState::Loading)
+        waiting.clear();
 }
 
-void QuickPlayMatchMode::Host::SetIgnoreVisual(bool ignore) {
-    mode.GamePlayManager->LogicSimulation->IgnoreVisual = ignore;
+void QuickPlayMatchMode::Run(TurnTick tick) {
+    applied = tick.TurnNumber;
+    GamePlayManager->TurnManager.CurrentTurn(static_cast<int>(applied));
+    Mirror(tick);
+    if (!tick.Command || !MayRun(tick)) {
+        // A time-up, or a command that can't run here nor on the peer: the turn passes.
+        ChangeTurn();
+        return;
+    }
+    GameDebug::Log("Recieve Command " + tick.Command->ClassType, GameDebug::Socket);
+    running = true;
+    GamePlayManager->RecieveCommand(std::move(tick.Command));
+    // A command whose playback has no step ends here.
+    if (running && !(GamePlayManager->VisualSimulation && GamePlayManager->VisualSimulation->IsExecuting))
+        OnVisualSimulationEnded();
 }
 
-void QuickPlayMatchMode::Host::StartPlayback() { mode.GamePlayManager->StartPlayback(); }
+void QuickPlayMatchMode::OnVisualSimulationEnded() {
+    if (!GamePlayManager) return;
+    const bool ownTick = running;
+    running = false;
+    GamePlayManager->CheckForGameEnd();
+    if (ownTick) ChangeTurn();
+    Pump();
+}
 
 } // namespace GameplaySystem::Modes

@@ -1,0 +1,538 @@
+// Online matches of two devices against one realtime server: both devices run the real quick-play mode
+// over their own logic world (snipers and mortars whose playback lasts a few frames), the server's rules
+// number and relay the ticks, and every event between them travels as the JSON the socket carries. The
+// devices take turns within each frame, each with its own match in the globals. After every tick both
+// devices' worlds must be equal, also with a connection cut for several turns, with every relayed tick
+// arriving twice, and with one device five times slower; the match ends in the server's verdict.
+#include "../ai/Content.h"
+#include "../backend/Fixture.h"
+#include "app/Units.h"
+#include "backend/Realtime.h"
+#include "battle/logic/Physics.h"
+#include "battle/logic/Unit.h"
+#include "battle/match/BotMatchMode.h"
+#include "battle/match/GamePlayManager.h"
+#include "battle/match/QuickPlayMatchMode.h"
+#include "battle/match/SocketMatchChannel.h"
+#include "battle/units/UnitTypes.h"
+#include "engine/core/Time.h"
+#include "engine/device/DataDirectory.h"
+#include "engine/tasks/Scheduler.h"
+#include "foundation/GamePlayBalance.h"
+#include "foundation/Preferences.h"
+#include "server/SocketData.h"
+#include "server/UserManager.h"
+
+#include <deque>
+#include <unistd.h>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using GameplaySystem::Data::PlayerData;
+using GameplaySystem::Data::UniversalUnitData;
+using GameplaySystem::Modes::BotMatchMode;
+using GameplaySystem::Modes::EndReport;
+using GameplaySystem::Modes::OnlineMatchMode;
+using GameplaySystem::Modes::QuickPlayMatchMode;
+using GameplaySystem::Modes::SocketMatchChannel;
+using GameplaySystem::Modes::StartMatchConfig;
+
+constexpr float Frame = 1.0f / 30;
+constexpr std::uint32_t SniperID = 5, MortarID = 7;
+
+/// Both sides' numbers in player one's terms: every unit's health and shield by entity id, then each
+/// player's battery and fury.
+using State = std::vector<int>;
+
+struct OnlineMatch : backend::testing::AccountsTest {
+    struct Device;
+
+    struct Wire : backend::Realtime::Transport {
+        OnlineMatch* test = nullptr;
+        void Emit(std::uint64_t session, const std::string& event, const json& payload) override {
+            test->Deliver(session, event, payload);
+        }
+    };
+
+    struct Device : OnlineMatchMode::Channel {
+        OnlineMatch& test;
+        Player account;
+        std::uint64_t session = 0;
+        std::string token;
+        Side side = Side::Left;
+        bool online = true;
+        bool duplicate = false; // every relayed tick arrives twice
+        int slowness = 1;       // frames of the other device for each of this one
+        bool idle = false;      // sends nothing: its turns time out
+        std::deque<std::pair<std::string, json>> inbox;
+        aitest::Content content;
+        std::unique_ptr<OnlineMatchMode> mode;
+        std::unique_ptr<GamePlayManager> match;
+        std::vector<RaycastSystem::Collider*> colliders;
+        std::map<std::uint32_t, State> states; // after each tick that has run
+        int sent = 0;
+        int endReports = 0;
+        std::optional<Team> winner; // of the match's end on this device
+
+        Device(OnlineMatch& t, Player p, std::uint64_t s) : test(t), account(std::move(p)), session(s) {}
+        std::string UserID() const override { return std::to_string(account.id); }
+        void RequestTicks(const TurnTick& tick) override { Send("get-ticks", SocketMatchChannel::ToWire(tick)); }
+        void EmitAction(const std::string& room, const TurnTick& tick) override {
+            auto relayed = SocketMatchChannel::ToWire(tick);
+            relayed.RoomID = room;
+            Send("action", relayed);
+        }
+        void EmitEndMatch(const std::string&, const EndReport& report) override {
+            ++endReports;
+            Send("end-match", ServerConnection::EndMatch{{},
+                                                         static_cast<std::uint32_t>(std::stoul(report.PlayerOneID)),
+                                                         static_cast<std::uint32_t>(std::stoul(report.PlayerTwoID)),
+                                                         report.UserMatchUUID,
+                                                         static_cast<std::uint32_t>(std::stoul(report.WinnerID))});
+        }
+        bool Connected() const override { return online; }
+        template <typename T>
+        void Send(const std::string& event, const T& record) {
+            if (!online) return; // a cut connection loses what goes out too
+            const auto payload = json::parse(ServerConnection::Wire::Encode(record));
+            test.realtime.Event(session, event, json{{"payload", payload}, {"token", token}});
+        }
+        bool IsPlayerOne() const { return mode && mode->IsPlayerOne; }
+    };
+
+    Wire wire;
+    backend::Realtime realtime{accounts, clock, wire, 3};
+    std::vector<std::unique_ptr<Device>> devices;
+    Device* active = nullptr;
+    std::filesystem::path dir;
+
+    static void SetUpTestSuite() { app::RegisterUnits(); }
+
+    void SetUp() override {
+        wire.test = this;
+        dir = std::filesystem::temp_directory_path() / ("zelkora-online-" + std::to_string(getpid()));
+        engine::device::SetDataDirectory(dir);
+        Preferences::ResetForTests();
+        GamePlayBalance::ResetForTests();
+        engine::Time::Reset();
+    }
+    void TearDown() override {
+        for (auto& d : devices) {
+            Activate(d.get());
+            d->match.reset();
+        }
+        Activate(nullptr);
+        engine::Scheduler::Main().Clear();
+        GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
+        Preferences::ResetForTests();
+        std::filesystem::remove_all(dir);
+        engine::device::SetDataDirectory({});
+    }
+
+    /// Makes the device's match the one that the globals name.
+    void Activate(Device* d) {
+        if (active == d) return;
+        if (active) std::swap(RaycastSystem::Physics::colliders, active->colliders);
+        active = d;
+        if (!d) return;
+        std::swap(RaycastSystem::Physics::colliders, d->colliders);
+        Preferences::SetSide(d->side);
+        OnlineMatchMode::Active = d->mode.get();
+        GameplaySystem::Modes::MatchMode::CurrentGameMode = d->mode.get();
+        if (auto* m = d->match.get()) {
+            GamePlayManager::Instance = m;
+            Logic::LogicSimulation::Instance = m->LogicSimulation.get();
+            Visual::VisualSimulation::Instance = m->VisualSimulation.get();
+            TurnManager::Instance = &m->TurnManager;
+            InputManager::Instance = &m->InputManager;
+        }
+    }
+
+    void Deliver(std::uint64_t session, const std::string& event, const json& payload) {
+        for (auto& d : devices)
+            if (d->session == session && d->online) {
+                d->inbox.emplace_back(event, payload);
+                if (d->duplicate && event == "action") d->inbox.emplace_back(event, payload);
+            }
+    }
+
+    Device& Join(const std::string& name, Side side) {
+        auto& d = *devices.emplace_back(
+            std::make_unique<Device>(*this, Register(name, "device-" + name), 100 + devices.size()));
+        d.side = side;
+        Connect(d);
+        return d;
+    }
+    void Connect(Device& d) {
+        realtime.Connected(d.session, accounts.AccountOfToken(d.account.token));
+        d.online = true;
+        d.token.clear();
+        realtime.Event(d.session, "register",
+                       json{{"payload", {{"userID", d.account.id}, {"token", nullptr}}}, {"token", ""}});
+        for (auto it = d.inbox.begin(); it != d.inbox.end(); ++it)
+            if (it->first == "register") {
+                d.token = it->second["token"];
+                d.inbox.erase(it);
+                break;
+            }
+        if (d.mode) d.mode->OnRegistered();
+    }
+    void Cut(Device& d) {
+        d.online = false;
+        realtime.Disconnected(d.session);
+        d.session += 1000; // the next connection is a new session
+    }
+
+    static std::vector<GameplaySystem::Modes::TinyDeckArmy> Deck(const std::string& who) {
+        // Two snipers and a mortar in different cells on each side.
+        return {
+            {1, SniperID, who + "-1", 1, 1, 1}, {1, SniperID, who + "-2", 1, 3, 4}, {2, MortarID, who + "-3", 1, 5, 2}};
+    }
+
+    /// Both devices search, the server pairs them, and each sets up its match of the server's room.
+    void StartQuickMatch(Device& one, Device& two) {
+        for (Device* d : {&one, &two})
+            d->Send("find-match", ServerConnection::Messages::Socket::FindMatch{{}, d->account.id, "normal"});
+        json start;
+        for (Device* d : {&one, &two})
+            for (auto it = d->inbox.begin(); it != d->inbox.end(); ++it)
+                if (it->first == "find-match") {
+                    start = it->second;
+                    d->inbox.erase(it);
+                    break;
+                }
+        ASSERT_TRUE(start.is_object());
+        auto decoded =
+            ServerConnection::Wire::FromJson<ServerConnection::StartMatchResponde>(nlohmann::json::parse(start.dump()));
+        ASSERT_TRUE(decoded);
+        StartMatchConfig config = SocketMatchChannel::ToStartConfig(*decoded);
+        // The same decks for every test: the server's are whatever the accounts own.
+        config.PlayerOne.Deck = Deck("one");
+        config.PlayerTwo.Deck = Deck("two");
+        QuickPlayMatchMode::startMatchConfig = config;
+        for (Device* d : {&one, &two}) {
+            d->mode = std::make_unique<QuickPlayMatchMode>(*d);
+            Begin(*d);
+        }
+    }
+    void Begin(Device& d) {
+        Activate(nullptr);
+        Activate(&d);
+        d.match = std::make_unique<GamePlayManager>(d.content);
+        ASSERT_TRUE(d.match->Setup());
+        Device* self = &d;
+        d.match->TurnManager.OnAfterTurnChanged.Subscribe(d.match->Life(),
+                                                          [this, self](const Logic::TurnData&) { Record(*self); });
+        d.match->OnMatchEnded.Subscribe(d.match->Life(), [this, self](const GameplaySystem::Data::EndMatchData& end) {
+            self->winner = end.Winner;
+            Record(*self);
+        });
+        Activate(nullptr);
+        Activate(&d);
+        d.match->StartMatch();
+    }
+    void Record(Device& d) {
+        auto* quick = dynamic_cast<QuickPlayMatchMode*>(d.mode.get());
+        if (quick) d.states[quick->AppliedTurn()] = StateOf(d);
+    }
+    static State StateOf(const Device& d) {
+        State s;
+        for (const auto& [id, pair] : d.match->AllData) {
+            s.push_back(pair->LogicUnit->Health());
+            s.push_back(pair->LogicUnit->Stats.shield);
+        }
+        const auto& one = d.IsPlayerOne() ? *d.match->PlayerData : *d.match->OpponentData;
+        const auto& two = d.IsPlayerOne() ? *d.match->OpponentData : *d.match->PlayerData;
+        s.insert(s.end(), {one.Battery(), one.Fury(), two.Battery(), two.Fury()});
+        return s;
+    }
+
+    /// The local player's shot on its turn.
+    void Act(Device& d) {
+        auto& m = *d.match;
+        if (d.idle || !m.IsPlaying() || !m.InputManager.canTouch || m.TurnManager.CurrentTeam != Team::Player) return;
+        Shoot(d, *m.PlayerData, *m.OpponentData);
+    }
+    /// A shot of `from`'s units in turn: a sniper at the first living enemy, or the mortar at its cell.
+    void Shoot(Device& d, const PlayerData& from, const PlayerData& at) {
+        Activate(&d);
+        const UniversalUnitData* target = nullptr;
+        std::vector<const UniversalUnitData*> units;
+        for (const auto* u : from.Deck())
+            if (!u->IsDead()) units.push_back(u);
+        for (const auto* u : at.Deck())
+            if (!u->IsDead() && !target) target = u;
+        if (units.empty() || !target) return;
+        const auto* shooter = units[static_cast<std::size_t>(d.sent++) % units.size()];
+        std::shared_ptr<CommandSystem::Command> command;
+        if (shooter->UnitID() == SniperID) {
+            auto shot = std::make_shared<Visual::SniperUnit::ShootCommand>(shooter->EntityID());
+            shot->SelectedUnitID = target->EntityID();
+            command = shot;
+        } else {
+            auto shot = std::make_shared<Visual::MortarUnit::ShootCommand>(shooter->EntityID());
+            shot->Position = SerializeVector2Int(target->LogicUnit->Position);
+            command = shot;
+        }
+        d.match->SendCommand(std::move(command));
+    }
+
+    void DeliverInbox(Device& d) {
+        while (!d.inbox.empty()) {
+            auto [event, payload] = std::move(d.inbox.front());
+            d.inbox.pop_front();
+            const auto args = nlohmann::json::array({nlohmann::json::parse(payload.dump())});
+            if (!d.mode) continue;
+            if (event == "action") {
+                if (auto tick = Utility::GetSocketData<ServerConnection::Tick>(args))
+                    d.mode->OnActionRecieved(SocketMatchChannel::FromWire(*tick));
+            } else if (event == "get-ticks") {
+                if (auto ticks = Utility::GetSocketData<std::vector<ServerConnection::Tick>>(args)) {
+                    std::vector<TurnTick> turns;
+                    for (const auto& t : *ticks)
+                        turns.push_back(SocketMatchChannel::FromWire(t));
+                    d.mode->OnGetTicks(std::move(turns));
+                }
+            } else if (event == "end-match") {
+                if (auto verdict = Utility::GetSocketData<ServerConnection::Messages::Socket::EndMatchResponse>(args))
+                    d.mode->OnEndMatchRespond(*verdict);
+            }
+        }
+    }
+
+    /// One frame of the fastest device; a slower one takes its frame every `slowness` of them.
+    void Step(int frame) {
+        for (auto& d : devices) {
+            if (!d->match || frame % d->slowness != 0) continue;
+            Activate(d.get());
+            DeliverInbox(*d);
+            d->match->Tick(Frame * static_cast<float>(d->slowness));
+            Act(*d);
+        }
+        engine::Time::Advance(Frame);
+        engine::Scheduler::Main().Tick();
+        clock.Advance(Frame);
+        realtime.Tick();
+    }
+    bool Both(const std::function<bool(Device&)>& test) {
+        for (auto& d : devices)
+            if (!test(*d)) return false;
+        return true;
+    }
+    /// Steps until every device has the verdict, or at most `frames` frames; runs `each` before each frame.
+    int PlayToVerdict(int frames, const std::function<void(int)>& each = {}) {
+        int f = 0;
+        for (; f < frames && !Both([](Device& d) { return d.mode->HasVerdict(); }); ++f) {
+            if (each) each(f);
+            Step(f);
+        }
+        return f;
+    }
+    static std::string Numbers(const Device& d) {
+        std::string out;
+        for (const auto& [turn, state] : d.states)
+            out += std::to_string(turn) + " ";
+        return out;
+    }
+    void ExpectSameWorlds(Device& one, Device& two) {
+        ASSERT_FALSE(one.states.empty());
+        int compared = 0;
+        for (const auto& [turn, state] : one.states) {
+            const auto other = two.states.find(turn);
+            if (other == two.states.end()) continue;
+            EXPECT_EQ(state, other->second) << "after tick " << turn;
+            ++compared;
+        }
+        EXPECT_GE(compared, static_cast<int>(one.states.size()) - 1) << Numbers(one) << " / " << Numbers(two);
+        EXPECT_EQ(StateOf(one), StateOf(two)) << "at the end";
+    }
+};
+
+TEST_F(OnlineMatch, TwoDevicesPlayToTheVerdictOnEveryPairingOfBoardSides) {
+    const std::pair<Side, Side> pairings[] = {
+        {Side::Left, Side::Left}, {Side::Left, Side::Right}, {Side::Right, Side::Left}, {Side::Right, Side::Right}};
+    int round = 0;
+    for (auto [first, second] : pairings) {
+        SCOPED_TRACE(static_cast<int>(first) * 2 + static_cast<int>(second));
+        devices.clear();
+        const std::string suffix(1, static_cast<char>('a' + round));
+        auto& a = Join("Arman" + suffix, first);
+        auto& b = Join("Bahar" + suffix, second);
+        ++round;
+        StartQuickMatch(a, b);
+        ASSERT_LT(PlayToVerdict(30 * 600), 30 * 600);
+        EXPECT_EQ(a.match->State, GamePlayManager::GameState::Ended);
+        ExpectSameWorlds(a, b);
+        // One side has no living unit and both devices name the same winner.
+        const bool aWon = std::any_of(a.match->PlayerData->Deck().begin(), a.match->PlayerData->Deck().end(),
+                                      [](const UniversalUnitData* u) { return !u->IsDead(); });
+        const bool bWon = std::any_of(b.match->PlayerData->Deck().begin(), b.match->PlayerData->Deck().end(),
+                                      [](const UniversalUnitData* u) { return !u->IsDead(); });
+        EXPECT_NE(aWon, bWon);
+        EXPECT_EQ(realtime.OpenMatches(), 0u);
+        for (auto& d : devices) {
+            Activate(d.get());
+            d->match.reset();
+        }
+        Activate(nullptr);
+    }
+}
+
+TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) {
+    enum class Trouble { Cut, CutAcrossTimeUps, Duplicates, Slow };
+    for (Trouble trouble : {Trouble::Cut, Trouble::CutAcrossTimeUps, Trouble::Duplicates, Trouble::Slow}) {
+        SCOPED_TRACE(static_cast<int>(trouble));
+        for (auto& d : devices) {
+            Activate(d.get());
+            d->match.reset();
+        }
+        Activate(nullptr);
+        devices.clear();
+        const std::string n(1, static_cast<char>('a' + static_cast<int>(trouble)));
+        auto& a = Join("Cyrus" + n, Side::Left);
+        auto& b = Join("Darya" + n, Side::Left);
+        StartQuickMatch(a, b);
+        if (trouble == Trouble::Duplicates) a.duplicate = b.duplicate = true;
+        if (trouble == Trouble::Slow) b.slowness = 5;
+        int cutAt = -1;
+        const int frames = PlayToVerdict(30 * 900, [&](int f) {
+            if (trouble != Trouble::Cut && trouble != Trouble::CutAcrossTimeUps) return;
+            // Cut b while a's third shot plays, keep it away for a few of a's turns (or for time-ups,
+            // while nobody plays), then let it register again.
+            if (cutAt < 0 && a.sent == 3 && b.online) {
+                cutAt = f;
+                Cut(b);
+                if (trouble == Trouble::CutAcrossTimeUps) a.idle = true;
+            }
+            const int away = trouble == Trouble::Cut ? 30 * 12 : 30 * 60;
+            if (cutAt >= 0 && !b.online && f == cutAt + away) {
+                a.idle = false;
+                Connect(b);
+            }
+        });
+        ASSERT_LT(frames, 30 * 900);
+        if (trouble == Trouble::Cut || trouble == Trouble::CutAcrossTimeUps) {
+            ASSERT_GE(cutAt, 0);
+            // b missed ticks and caught up on them: it recorded states for numbers it never saw live.
+            EXPECT_GT(b.states.size(), 3u);
+        }
+        ExpectSameWorlds(a, b);
+    }
+}
+
+TEST_F(OnlineMatch, ForeignTicksAndVerdictsAreDroppedAndTheServersVerdictEndsAMatchStillOn) {
+    auto& a = Join("Elham", Side::Left);
+    auto& b = Join("Farid", Side::Right);
+    StartQuickMatch(a, b);
+    a.idle = b.idle = true;
+    for (int f = 0; f < 30; ++f)
+        Step(f);
+    auto& quick = dynamic_cast<QuickPlayMatchMode&>(*a.mode);
+    Activate(&a);
+    // A tick of another room, and a verdict of another match, change nothing.
+    TurnTick foreign;
+    foreign.RoomID = "room-other";
+    foreign.TurnNumber = 1;
+    a.mode->OnActionRecieved(foreign);
+    EXPECT_EQ(quick.Waiting(), 0u);
+    ServerConnection::Messages::Socket::EndMatchResponse other;
+    other.UUID = "another-match";
+    a.mode->OnEndMatchRespond(other);
+    for (int f = 0; f < 5; ++f)
+        Step(30 + f);
+    EXPECT_FALSE(a.mode->HasVerdict());
+    EXPECT_TRUE(a.match->IsPlaying());
+
+    // b is the signed-in user with one flag. It starts a new search, which concedes: both devices end on
+    // the verdict, neither reports an end of its own, and b's rating does not go below zero.
+    ServerConnection::User user;
+    user.ID = b.account.id;
+    user.Flag = 1;
+    UserManager::Instance().SetUser(user);
+    b.Send("find-match", ServerConnection::Messages::Socket::FindMatch{{}, b.account.id, "normal"});
+    std::erase_if(b.inbox, [](const auto& e) { return e.first == "find-match"; });
+    ASSERT_LT(PlayToVerdict(30 * 5), 30 * 5);
+    for (Device* d : {&a, &b}) {
+        EXPECT_EQ(d->match->State, GamePlayManager::GameState::Ended);
+        EXPECT_EQ(d->endReports, 0);
+    }
+    EXPECT_EQ(a.winner, Team::Player);
+    EXPECT_EQ(b.winner, Team::Opponent);
+    EXPECT_LE(UserManager::Instance().Flag(), 1u);
+    UserManager::ResetForTests();
+}
+
+TEST_F(OnlineMatch, ABotMatchReportsBothSidesAndPassesTheTurnOnceForATimeUpThatCrossesAShot) {
+    auto& a = Join("Golnar", Side::Right);
+    a.Send("find-bot", ServerConnection::Messages::Socket::FindMatch{{}, a.account.id, "normal"});
+    json start;
+    for (auto& [event, payload] : a.inbox)
+        if (event == "find-match") start = payload;
+    std::erase_if(a.inbox, [](const auto& e) { return e.first == "find-match"; });
+    auto decoded =
+        ServerConnection::Wire::FromJson<ServerConnection::StartMatchResponde>(nlohmann::json::parse(start.dump()));
+    ASSERT_TRUE(decoded && decoded->UserMatch && decoded->UserMatch->IsBot);
+    BotMatchMode::startMatchConfig = SocketMatchChannel::ToStartConfig(*decoded);
+    BotMatchMode::startMatchConfig.PlayerOne.Deck = Deck("one");
+    BotMatchMode::startMatchConfig.PlayerTwo.Deck = Deck("bot");
+    a.mode = std::make_unique<BotMatchMode>(a);
+    Begin(a);
+    int changes = 0;
+    a.match->TurnManager.OnAfterTurnChanged.Subscribe(a.match->Life(), [&](const Logic::TurnData&) { ++changes; });
+    const auto settle = [&](int frames) {
+        for (int f = 0; f < frames; ++f)
+            Step(f);
+    };
+    settle(2);
+    ASSERT_EQ(changes, 0); // the first turn was given at the start
+    EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Player);
+
+    // Our shot is reported, runs at once, and passes the turn after its playback; its echo changes nothing.
+    a.idle = true;
+    Shoot(a, *a.match->PlayerData, *a.match->OpponentData);
+    settle(20);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Opponent);
+
+    // The computer's shot meets a time-up the server sent before it saw the shot: one turn change only.
+    const int turn = a.match->TurnManager.CurrentTurn();
+    Shoot(a, *a.match->OpponentData, *a.match->PlayerData);
+    TurnTick crossing;
+    crossing.RoomID = a.mode->RoomID;
+    crossing.Type = CommandSystem::CommandType::TimeUp;
+    crossing.TurnNumber = static_cast<std::uint32_t>(turn + 1);
+    a.mode->OnActionRecieved(crossing);
+    settle(20);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Player);
+
+    // A later time-up passes the turn.
+    crossing.TurnNumber = static_cast<std::uint32_t>(a.match->TurnManager.CurrentTurn() + 1);
+    Activate(&a);
+    a.mode->OnActionRecieved(crossing);
+    settle(2);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Opponent);
+
+    // The computer wins: the verdict lowers the bot level by one.
+    const int level = Preferences::BotWins();
+    while (a.match->IsPlaying()) {
+        Activate(&a);
+        if (a.match->TurnManager.CurrentTeam == Team::Opponent && !a.match->VisualSimulation->IsExecuting &&
+            !a.match->TurnManager.IsChanging())
+            Shoot(a, *a.match->OpponentData, *a.match->PlayerData);
+        settle(5);
+        if (a.match->TurnManager.CurrentTeam == Team::Player && a.match->IsPlaying() &&
+            !a.match->VisualSimulation->IsExecuting && !a.match->TurnManager.IsChanging()) {
+            TurnTick up = crossing;
+            up.TurnNumber = static_cast<std::uint32_t>(a.match->TurnManager.CurrentTurn() + 1);
+            a.mode->OnActionRecieved(up);
+        }
+    }
+    ASSERT_LT(PlayToVerdict(30 * 5), 30 * 5);
+    EXPECT_EQ(a.winner, Team::Opponent);
+    EXPECT_EQ(Preferences::BotWins(), std::max(0, level - 1));
+}
+
+} // namespace
