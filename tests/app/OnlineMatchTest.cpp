@@ -62,9 +62,10 @@ struct OnlineMatch : backend::testing::AccountsTest {
         std::string token;
         Side side = Side::Left;
         bool online = true;
-        bool duplicate = false; // every relayed tick arrives twice
-        int slowness = 1;       // frames of the other device for each of this one
-        bool idle = false;      // sends nothing: its turns time out
+        bool duplicate = false;    // every relayed tick arrives twice
+        bool dropVerdicts = false; // the server's verdicts never arrive
+        int slowness = 1;          // frames of the other device for each of this one
+        bool idle = false;         // sends nothing: its turns time out
         std::deque<std::pair<std::string, json>> inbox;
         aitest::Content content;
         std::unique_ptr<OnlineMatchMode> mode;
@@ -151,7 +152,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
 
     void Deliver(std::uint64_t session, const std::string& event, const json& payload) {
         for (auto& d : devices)
-            if (d->session == session && d->online) {
+            if (d->session == session && d->online && !(d->dropVerdicts && event == "end-match")) {
                 d->inbox.emplace_back(event, payload);
                 if (d->duplicate && event == "action") d->inbox.emplace_back(event, payload);
             }
@@ -533,6 +534,42 @@ TEST_F(OnlineMatch, ABotMatchReportsBothSidesAndPassesTheTurnOnceForATimeUpThatC
     ASSERT_LT(PlayToVerdict(30 * 5), 30 * 5);
     EXPECT_EQ(a.winner, Team::Opponent);
     EXPECT_EQ(Preferences::BotWins(), std::max(0, level - 1));
+}
+
+TEST_F(OnlineMatch, WithoutAVerdictOrAConnectionForAMinuteTheMatchIsLeft) {
+    enum class Silence { NoVerdict, NoConnection };
+    for (Silence silence : {Silence::NoVerdict, Silence::NoConnection}) {
+        SCOPED_TRACE(static_cast<int>(silence));
+        for (auto& d : devices) {
+            Activate(d.get());
+            d->match.reset();
+        }
+        Activate(nullptr);
+        devices.clear();
+        const std::string n(1, static_cast<char>('a' + static_cast<int>(silence)));
+        auto& a = Join("Hamid" + n, Side::Left);
+        auto& b = Join("Iraj" + n, Side::Right);
+        StartQuickMatch(a, b);
+        if (silence == Silence::NoVerdict) {
+            // The server's verdict never reaches a: it keeps its end report standing and waits.
+            a.dropVerdicts = true;
+            for (int f = 0; f < 30 * 600 && a.match->IsPlaying(); ++f)
+                Step(f);
+            ASSERT_FALSE(a.match->IsPlaying());
+        } else {
+            for (int f = 0; f < 30; ++f)
+                Step(f);
+            Cut(a);
+        }
+        auto* mode = a.mode.get();
+        for (int f = 0; f < 30 * 59; ++f)
+            Step(f);
+        EXPECT_FALSE(mode->HasLeft());
+        for (int f = 0; f < 30 * 2; ++f)
+            Step(f);
+        EXPECT_TRUE(mode->HasLeft());
+        EXPECT_FALSE(mode->HasVerdict());
+    }
 }
 
 } // namespace

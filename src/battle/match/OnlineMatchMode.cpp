@@ -54,6 +54,8 @@ void OnlineMatchMode::Setup(::GamePlayManager& gamePlayManager) {
     opponentUser = IsPlayerOne ? start.PlayerTwo : start.PlayerOne;
     endReport.reset();
     verdictShown = false;
+    left = false;
+    pendingVerdict.reset();
     killLife = engine::MakeLifeToken();
     Logic::Unit::OnUnitDied.Subscribe(killLife, [this](const Logic::HitResult& hit) { OnUnitKilled(hit); });
     Active = this;
@@ -233,6 +235,7 @@ void OnlineMatchMode::ApplyVerdict(const ServerConnection::Messages::Socket::End
 }
 
 void OnlineMatchMode::LeaveMatch() {
+    left = true;
     engine::log::Error("the online match is left: no verdict or no connection");
     if (auto* toast = ToastNotificationManager::Instance().MakeToast())
         toast->SetText(Localization::LocalizationManager::Instance().GetText("online-match-lost")).Show();

@@ -112,6 +112,8 @@ public:
     /// The start data this match was set up from.
     virtual const StartMatchConfig& StartConfig() const = 0;
     bool HasVerdict() const { return verdictShown; }
+    /// The match was given up for the main menu: no verdict, or no connection, for too long.
+    bool HasLeft() const { return left; }
     /// Whether the command of a tick may run: its units and spells are the sender's, alive, unused and
     /// charged. A command that may not is logged.
     bool MayRun(const TurnTick& tick) const;
@@ -135,6 +137,7 @@ private:
 
     std::optional<EndReport> endReport; // sent, and not answered yet
     bool verdictShown = false;
+    bool left = false;
     std::optional<ServerConnection::Messages::Socket::EndMatchResponse> pendingVerdict;
     double endedAt = 0; // seconds of engine time
     engine::LifeToken killLife;
