@@ -1,6 +1,7 @@
 #include "app/Boot.h"
 
 #include "app/Registry.h"
+#include "battle/units/DeveloperTools.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/audio/Mixer.h"
@@ -17,6 +18,7 @@ bool Boot() {
     if (!engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string())) return false;
     RegisterComponents();
     if (!engine::ObjectFiles::InstallSceneList()) return false;
+    Visual::WatchUnitLabKey(); // a developer's way into the unit scene
     engine::Runtime::Main().LoadScene(0);
     return true;
 }

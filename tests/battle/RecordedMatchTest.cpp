@@ -6,9 +6,12 @@
 #include "BattleFixture.h"
 #include "battle/abilities/Spells.h"
 #include "battle/abilities/UltimateUnits.h"
+#include "battle/logic/MatchData.h"
 #include "battle/logic/Shots.h"
+#include "battle/logic/Unit.h"
 #include "battle/match/VisualUnit.h"
 #include "engine/assets/LoadContext.h"
+#include "engine/scene/Runtime.h"
 
 #include <filesystem>
 #include <fstream>
@@ -187,8 +190,11 @@ struct Device {
         if (mirror) command->ViseVersa();
         command->Execute(world);
         playback.StartSimulate();
-        for (int frame = 0; playback.IsExecuting && frame < 10000; ++frame)
+        // A spell's objects fly on the engine's frames.
+        for (int frame = 0; playback.IsExecuting && frame < 10000; ++frame) {
+            engine::Runtime::Main().Frame(1.0f / 30);
             playback.Tick();
+        }
         EXPECT_FALSE(playback.IsExecuting) << "the playback never ends";
     }
 

@@ -58,15 +58,6 @@ std::string Name(const Case& c) {
            std::to_string(static_cast<int>(c.fps)) + " fps";
 }
 
-std::vector<Case> AllCases() {
-    std::vector<Case> cases;
-    for (const auto& attack : Attacks)
-        for (Team side : {Team::Player, Team::Opponent})
-            for (float fps : {60.0f, 5.0f})
-                cases.push_back({&attack, side, fps});
-    return cases;
-}
-
 void Fire(const Case& c) {
     const Attack& attack = *c.attack;
     Preferences::ResetForTests();
@@ -126,20 +117,28 @@ void Fire(const Case& c) {
     }
 }
 
-// One program for the whole table: each case is a whole scene, and many at once crowd the machine.
-TEST(EveryAttack, HitsAsTheRulesSayAndShowsEachHitOnce) {
-    for (const Case& c : AllCases()) {
-        SCOPED_TRACE(Name(c));
-        Fire(c);
-    }
+// One test per attack, each four whole scenes: the table runs side by side within the time a test has.
+struct EveryAttack : ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EveryAttack, HitsAsTheRulesSayAndShowsEachHitOnce) {
+    const Attack& attack = Attacks[GetParam()];
+    for (Team side : {Team::Player, Team::Opponent})
+        for (float fps : {60.0f, 5.0f}) {
+            const Case c{&attack, side, fps};
+            SCOPED_TRACE(Name(c));
+            Fire(c);
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Attacks, EveryAttack, ::testing::Range<std::size_t>(0, std::size(Attacks)),
+                         [](const auto& info) {
+                             return std::string(Attacks[info.param].shooter.kind) + std::to_string(info.param);
+                         });
 
 } // namespace
 
 namespace {
 
-// The tutorial's scripted shots rest on these: between gunners on cell (5, 5) of each board, a shot of
-// 3 to 6 degrees is a head shot, -4 to 2 a body shot, and anything wider a miss.
 TEST(GunnerData, TheAngleDecidesHeadBodyOrMissAsTheTutorialScriptsExpect) {
     Preferences::ResetForTests();
     UnitsScene scene;
@@ -166,6 +165,24 @@ TEST(GunnerData, TheAngleDecidesHeadBodyOrMissAsTheTutorialScriptsExpect) {
         if (row.hits) EXPECT_EQ(hits.front().HitType, row.type) << row.degree << " degrees";
     }
     scene.match->LogicSimulation->IgnoreSimulation = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Electricity, EachTeamCracklesInItsOwnColour) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    ASSERT_TRUE(scene.Open({{"TeslaTower", 5, 1}}, {{"Gunner", 1, 1}}));
+    UnitsScene::Scene(scene.players.front()).GetElectrified();
+    UnitsScene::Scene(scene.opponents.front()).GetElectrified();
+    scene.harness.StepSeconds(0.1f); // the effects load on a later frame
+    EXPECT_NE(scene.harness.Find("ElectricBlue"), nullptr) << "the blue side's electricity";
+    EXPECT_NE(scene.harness.Find("ElectricRed"), nullptr) << "the red side's electricity";
+    scene.harness.StepSeconds(0.6f);
+    EXPECT_EQ(scene.harness.Find("ElectricBlue"), nullptr) << "gone after half a second";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "UnitsFixture.h"
 #include "battle/units/DeveloperTools.h"
 #include "battle/units/Playback.h"
+#include "engine/scene/Runtime.h"
 #include "foundation/GlobalData.h"
 
 #include <filesystem>
@@ -61,28 +62,31 @@ const Shot Shots[] = {
     {"diver", {"Diver", 5, 3}, {"Gunner", 5, 3}, true, nullptr},
 };
 
-TEST(Sheet, EachAttackInMidFlight) {
-    for (const Shot& shot : Shots) {
-        SCOPED_TRACE(shot.name);
-        Preferences::ResetForTests();
-        UnitsScene scene;
-        ASSERT_TRUE(scene.harness.Ready());
-        engine::ObjectFiles::Instantiate("templates/battle/battlefield.json", nullptr);
-        ASSERT_TRUE(scene.Open({shot.shooter, {"Gunner", 1, 5}}, {shot.target, {"Trench", 1, 1}}));
-        const glm::vec2 target = UnitsScene::Scene(scene.opponents[0]).Position();
-        if (shot.tap)
-            scene.TapThenTap(scene.players[0], target);
-        else
-            scene.AimAt(scene.players[0], target);
-        if (shot.projectile) {
-            EXPECT_TRUE(scene.harness.StepUntil([&] { return scene.harness.Find(shot.projectile) != nullptr; }, 240));
-            scene.harness.StepSeconds(0.2f);
-        } else {
-            scene.harness.StepSeconds(0.45f);
-        }
-        EXPECT_TRUE(scene.harness.Screenshot((Out() / (std::string("shot-") + shot.name + ".png")).string()));
+struct MidFlight : ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(MidFlight, EachAttackIsPictured) {
+    const Shot& shot = Shots[GetParam()];
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    engine::ObjectFiles::Instantiate("templates/battle/battlefield.json", nullptr);
+    ASSERT_TRUE(scene.Open({shot.shooter, {"Gunner", 1, 5}}, {shot.target, {"Trench", 1, 1}}));
+    const glm::vec2 target = UnitsScene::Scene(scene.opponents[0]).Position();
+    if (shot.tap)
+        scene.TapThenTap(scene.players[0], target);
+    else
+        scene.AimAt(scene.players[0], target);
+    if (shot.projectile) {
+        EXPECT_TRUE(scene.harness.StepUntil([&] { return scene.harness.Find(shot.projectile) != nullptr; }, 240));
+        scene.harness.StepSeconds(0.2f);
+    } else {
+        scene.harness.StepSeconds(0.45f);
     }
+    EXPECT_TRUE(scene.harness.Screenshot((Out() / (std::string("shot-") + shot.name + ".png")).string()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheet, MidFlight, ::testing::Range<std::size_t>(0, std::size(Shots)),
+                         [](const auto& info) { return std::string(Shots[info.param].name); });
 
 } // namespace
 
@@ -93,10 +97,16 @@ TEST(Sheet, TheDeveloperSceneShowsEveryUnitUnderItsCircles) {
     UnitsScene scene;
     ASSERT_TRUE(scene.harness.Ready());
     engine::Runtime::Main().Reset();
+    ASSERT_TRUE(engine::ObjectFiles::InstallSceneList());
     GlobalData::Instance().BuildConfig.IsDebug = false;
     EXPECT_FALSE(Visual::OpenUnitLab()) << "a release build never opens it";
     GlobalData::Instance().BuildConfig.IsDebug = true;
-    ASSERT_TRUE(Visual::OpenUnitLab());
+    // A developer opens it with F9, wherever the game is.
+    Visual::WatchUnitLabKey();
+    scene.harness.Key(SDLK_F9);
+    scene.harness.Step();
+    scene.harness.Step(); // the switch happens at the end of the frame
+    ASSERT_EQ(engine::Runtime::Main().ActiveScene().Name(), "UnitLab");
     auto* gunner =
         scene.harness.Find("Gunner")->Find("Colliders")->GetComponent<UnitBalanceEditor::UnitBalanceController>();
     ASSERT_NE(gunner->data, nullptr);

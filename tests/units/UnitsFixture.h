@@ -33,6 +33,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -84,7 +85,11 @@ struct Catalog : IUnitCatalog {
     Visual::Unit* MakeVisual(Logic::Unit& logic, glm::vec2 at) override {
         return Visual::InstantiateUnit(kinds.shapes.at(std::string(Visual::KindKeyOf(logic))), at);
     }
-    SpellSystem::SpellUI* MakeSpell(const GameplaySystem::Data::DeckData::SpellData&, Team) override { return nullptr; }
+    /// Spell buttons, for a scene that casts spells; none by default.
+    std::function<SpellSystem::SpellUI*(const GameplaySystem::Data::DeckData::SpellData&, Team)> spells;
+    SpellSystem::SpellUI* MakeSpell(const GameplaySystem::Data::DeckData::SpellData& entry, Team team) override {
+        return spells ? spells(entry, team) : nullptr;
+    }
 };
 
 /// Ticks the match once a frame, as the match scene does.
@@ -197,12 +202,13 @@ public:
         harness.ReleaseAt(screen);
         harness.Step();
     }
-    /// Frames until the playback has ended; false when it is still running after `seconds`.
+    /// Frames until the playback has ended; false when it is still running after `seconds`. Nothing is
+    /// drawn meanwhile: the game's frames alone run.
     bool PlayOut(float seconds = 12) {
         const int frames = static_cast<int>(seconds / frame);
         for (int i = 0; i < frames; ++i) {
             if (!match->VisualSimulation->IsExecuting && match->VisualSimulation->Count() == 0) return true;
-            harness.Step();
+            engine::Runtime::Main().Frame(frame);
         }
         return !match->VisualSimulation->IsExecuting;
     }

@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/DataDirectory.h"
+#include "engine/scene/Runtime.h"
 #include "engine/tasks/Scheduler.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Preferences.h"
@@ -357,8 +358,8 @@ void Overlay(const json& values) {
 }
 
 void Step(GamePlayManager& match) {
-    engine::Time::Advance(FrameSeconds);
-    engine::Scheduler::Main().Tick();
+    // A whole engine frame: the spells' objects fly on tweens.
+    engine::Runtime::Main().Frame(FrameSeconds);
     match.Tick(FrameSeconds);
 }
 

@@ -81,38 +81,27 @@ void SelectableSpell::OnTap(glm::vec2 worldPoint, bool onOwnButton) {
     IsSelected(OnAction({worldPoint, unit}));
 }
 
-bool AtomicBomb::OnAction(const ActionResult& result) {
-    // The exact point, not snapped to the half-cell lattice.
-    const auto l = static_cast<float>(GamePlayBalance::Instance().logicGridSize);
-    const glm::ivec2 point{Logic::RoundHalfEven(result.Position.x * l), Logic::RoundHalfEven(result.Position.y * l)};
+template <typename Self, bool Snap>
+bool PointSpell<Self, Snap>::CastAt(glm::vec2 world, bool snap,
+                                    const std::function<std::shared_ptr<PointSpellCommand>()>& make) {
+    glm::ivec2 point = Logic::bulletLogics::BulletStrategies::RoundToGrid(world);
+    if (!snap) {
+        const auto l = static_cast<float>(GamePlayBalance::Instance().logicGridSize);
+        point = {Logic::RoundHalfEven(world.x * l), Logic::RoundHalfEven(world.y * l)};
+    }
     if (!OnEnemyBoard(Team, point)) {
         GameDebug::Log("Not in side the Enemy Field", GameDebug::Logic);
         return true;
     }
-    IsSelected(false);
-    auto command = std::make_shared<ActionCommand>(Team, ID, Index);
+    IsSelected(false); // before sending: touch stays off while the command runs
+    auto command = make();
     command->Position = {point.x, point.y};
     Send(std::move(command));
     return false;
 }
-
-template <typename C>
-bool SendSnapped(SelectableSpell& spell, glm::vec2 world) {
-    const glm::ivec2 point = Logic::bulletLogics::BulletStrategies::RoundToGrid(world);
-    if (!OnEnemyBoard(spell.Team, point)) {
-        GameDebug::Log("Not in side the Enemy Field", GameDebug::Logic);
-        return true;
-    }
-    spell.IsSelected(false);
-    auto command = std::make_shared<C>(spell.Team, spell.ID, spell.Index);
-    command->Position = {point.x, point.y};
-    Send(std::move(command));
-    return false;
-}
-
-bool Grenade::OnAction(const ActionResult& result) { return SendSnapped<ActionCommand>(*this, result.Position); }
-
-bool FireCracker::OnAction(const ActionResult& result) { return SendSnapped<ActionCommand>(*this, result.Position); }
+template class PointSpell<AtomicBomb, false>;
+template class PointSpell<Grenade, true>;
+template class PointSpell<FireCracker, true>;
 
 void Bomber::OnAction(const ActionResult&) {
     const auto* balance = dynamic_cast<const Balance*>(kind);

@@ -6,6 +6,7 @@
 #include "battle/logic/MatchData.h"
 #include "battle/logic/ShieldBuff.h"
 #include "battle/logic/Unit.h"
+#include "battle/units/Unit.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Log.h"
 #include "foundation/Extensions.h"
@@ -357,6 +358,9 @@ std::shared_ptr<SpellExecuteResult> Shield::ActionCommand::OnExecute(Logic::IMat
     // A second shield only restarts the first one's count: what is shown is what the unit holds.
     const int shown = Logic::LogicSimulation::DryRun() ? unit.Stats.shield + spell->Damage : unit.Stats.shield;
     result->ShieldResults.emplace_back(shown, targetID);
+    // The shown unit's half of the shield, counting the same turn changes; the dry run adds nothing.
+    if (auto* scene = Visual::SceneUnit::Of(pair); scene && scene->BuffContainer)
+        scene->BuffContainer->AddBuff(std::make_shared<ShieldVisualBuff>(turns), nullptr);
     return result;
 }
 

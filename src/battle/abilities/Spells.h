@@ -11,10 +11,15 @@
 #include "battle/match/Commands.h"
 #include "battle/match/InputManager.h"
 #include "battle/match/Spell.h"
+#include "battle/units/VisualBuffs.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 #include "foundation/ValueTypes.h"
 #include "server/BalanceEntry.h"
 
+#include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,9 +121,17 @@ private:
 template <typename S>
 S* CastingSpell(Logic::IMatch& match, ::Team team, int index);
 
+/// A spell's own command: its class name on the wire, over the base that carries its fields.
+template <engine::FixedName Wire, typename Base = CommandSystem::SpellCommand>
+class Action : public Base {
+public:
+    static constexpr const char* Name = Wire.value;
+    Action(::Team team = ::Team::Player, int id = 0, int index = 0) : Base(Name, team, id, index) {}
+};
+
 // ---- attack spells ----
 
-/// The three spells aimed at a point of the enemy board.
+/// The command of a spell aimed at a point of the enemy board, in logic units.
 class PointSpellCommand : public CommandSystem::SpellCommand {
 public:
     using SpellCommand::SpellCommand;
@@ -128,6 +141,22 @@ public:
     void Read(const nlohmann::json& in) override;
 };
 
+/// AtomicBomb, Grenade and FireCracker: armed, then aimed with a tap on the enemy board. `Snap` puts the
+/// point on the half-cell lattice; without it the exact point is kept.
+template <typename Self, bool Snap>
+class PointSpell : public SelectableSpell {
+public:
+    SelectTypes SelectType() const override { return SelectTypes::Position; }
+
+protected:
+    bool OnAction(const ActionResult& result) override {
+        return CastAt(result.Position, Snap,
+                      [this] { return std::make_shared<typename Self::ActionCommand>(Team, ID, Index); });
+    }
+    /// Sends the command at the tapped point, or keeps the spell armed when the point is off the enemy board.
+    bool CastAt(glm::vec2 world, bool snap, const std::function<std::shared_ptr<PointSpellCommand>()>& make);
+};
+
 /// Area damage around a point, every live enemy in range taking the full amount.
 struct AreaExecuteResult : SpellExecuteResult {
     using SpellExecuteResult::SpellExecuteResult;
@@ -135,49 +164,37 @@ struct AreaExecuteResult : SpellExecuteResult {
     std::vector<Logic::HitResult> HitResults;
 };
 
-class AtomicBomb : public SelectableSpell {
+class AtomicBomb : public PointSpell<AtomicBomb, false> {
 public:
     struct Balance : SpellKindBalance {
         Balance() : SpellKindBalance("AtomicBomb") {}
-        std::string bomb;
+        std::string bomb = "templates/spells/atomic-bomb.json";
         float ExplosionRadiusMult = 2.5f;
         void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
     };
-    class ActionCommand : public PointSpellCommand {
+    class ActionCommand : public Action<"SpellSystem.AtomicBomb+ActionCommand", PointSpellCommand> {
     public:
-        static constexpr const char* Name = "SpellSystem.AtomicBomb+ActionCommand";
-        ActionCommand(::Team team = ::Team::Player, int id = 0, int index = 0)
-            : PointSpellCommand(Name, team, id, index) {}
+        using Action::Action;
         std::shared_ptr<SpellExecuteResult> OnExecute(Logic::IMatch& match) override;
     };
-    SelectTypes SelectType() const override { return SelectTypes::Position; }
     std::shared_ptr<IVisualCommand> GetVisual(const SpellExecuteResult& result) override;
-
-protected:
-    bool OnAction(const ActionResult& result) override;
 };
 
-class Grenade : public SelectableSpell {
+class Grenade : public PointSpell<Grenade, true> {
 public:
     struct Balance : SpellKindBalance {
         Balance() : SpellKindBalance("Grenade") {}
-        std::string grenade;
+        std::string grenade = "templates/spells/grenade.json";
         float ExplosionRadiusMult = 1.5f;
         void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
     };
-    class ActionCommand : public PointSpellCommand {
+    class ActionCommand : public Action<"SpellSystem.Grenade+ActionCommand", PointSpellCommand> {
     public:
-        static constexpr const char* Name = "SpellSystem.Grenade+ActionCommand";
-        ActionCommand(::Team team = ::Team::Player, int id = 0, int index = 0)
-            : PointSpellCommand(Name, team, id, index) {}
+        using Action::Action;
         void ViseVersa() override;
         std::shared_ptr<SpellExecuteResult> OnExecute(Logic::IMatch& match) override;
     };
-    SelectTypes SelectType() const override { return SelectTypes::Position; }
     std::shared_ptr<IVisualCommand> GetVisual(const SpellExecuteResult& result) override;
-
-protected:
-    bool OnAction(const ActionResult& result) override;
 };
 
 /// One record per ray, or per bombed cell: where it lands and its one hit or miss.
@@ -190,48 +207,41 @@ struct LandingExecuteResult : SpellExecuteResult {
     std::vector<LandingHit> HitResults;
 };
 
-class FireCracker : public SelectableSpell {
+class FireCracker : public PointSpell<FireCracker, true> {
 public:
     struct Balance : SpellKindBalance {
         Balance() : SpellKindBalance("FireCracker") {}
         int Count = 5; // rays, evenly spread
         float speed = 12;
-        std::string cracker;
+        std::string cracker = "templates/spells/firecracker.json"; // the cracker, then one spark per ray
         void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
         void Check(engine::LoadContext& ctx) const override;
     };
-    class ActionCommand : public PointSpellCommand {
+    class ActionCommand : public Action<"SpellSystem.FireCracker+ActionCommand", PointSpellCommand> {
     public:
-        static constexpr const char* Name = "SpellSystem.FireCracker+ActionCommand";
-        ActionCommand(::Team team = ::Team::Player, int id = 0, int index = 0)
-            : PointSpellCommand(Name, team, id, index) {}
+        using Action::Action;
         /// Set when the command came from the other half of the board: ray k then flies along
         /// 180 - k step, the mirror of the sender's ray k. Not on the wire.
         bool mirrored = false;
         void ViseVersa() override;
         std::shared_ptr<SpellExecuteResult> OnExecute(Logic::IMatch& match) override;
     };
-    SelectTypes SelectType() const override { return SelectTypes::Position; }
     std::shared_ptr<IVisualCommand> GetVisual(const SpellExecuteResult& result) override;
-
-protected:
-    bool OnAction(const ActionResult& result) override;
 };
 
 class Bomber : public ClickableSpell {
 public:
     struct Balance : SpellKindBalance {
         Balance() : SpellKindBalance("Bomber") {}
-        std::string bomb, aircraft;
+        std::string bomb = "templates/spells/bomb.json", aircraft = "templates/spells/bomber.json";
         float ExplosionRadiusMult = 1;
         int Count = 25; // distinct cells of the enemy board
         void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
         void Check(engine::LoadContext& ctx) const override;
     };
-    class ActionCommand : public CommandSystem::SpellCommand {
+    class ActionCommand : public Action<"SpellSystem.Bomber+ActionCommand"> {
     public:
-        static constexpr const char* Name = "SpellSystem.Bomber+ActionCommand";
-        ActionCommand(::Team team = ::Team::Player, int id = 0, int index = 0) : SpellCommand(Name, team, id, index) {}
+        using Action::Action;
         std::vector<GridCoordination> datas; // in draw order
         std::shared_ptr<SpellExecuteResult> OnExecute(Logic::IMatch& match) override;
         void Write(nlohmann::json& out) const override;
@@ -257,7 +267,7 @@ class HealSpell : public ClickableSpell {
 public:
     struct Balance : SpellKindBalance {
         using SpellKindBalance::SpellKindBalance;
-        std::string healer;
+        std::string healer; // the template that flies to each healed unit
         int HealCount = 2;
         void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
     };
@@ -277,13 +287,9 @@ public:
 class Engineer : public HealSpell {
 public:
     struct Balance : HealSpell::Balance {
-        Balance() : HealSpell::Balance("Engineer") {}
+        Balance() : HealSpell::Balance("Engineer") { healer = "templates/spells/engineer.json"; }
     };
-    class ActionCommand : public HealCommand {
-    public:
-        static constexpr const char* Name = "SpellSystem.Engineer+ActionCommand";
-        ActionCommand(::Team team = ::Team::Player, int id = 0, int index = 0) : HealCommand(Name, team, id, index) {}
-    };
+    using ActionCommand = Action<"SpellSystem.Engineer+ActionCommand", HealCommand>;
     Logic::UnitType HealedType() const override { return Logic::UnitType::Equipment; }
     std::shared_ptr<IVisualCommand> GetVisual(const SpellExecuteResult& result) override;
 
@@ -294,13 +300,9 @@ protected:
 class Nurse : public HealSpell {
 public:
     struct Balance : HealSpell::Balance {
-        Balance() : HealSpell::Balance("Nurse") {}
+        Balance() : HealSpell::Balance("Nurse") { healer = "templates/spells/nurse.json"; }
     };
-    class ActionCommand : public HealCommand {
-    public:
-        static constexpr const char* Name = "SpellSystem.Nurse+ActionCommand";
-        ActionCommand(::Team team = ::Team::Player, int id = 0, int index = 0) : HealCommand(Name, team, id, index) {}
-    };
+    using ActionCommand = Action<"SpellSystem.Nurse+ActionCommand", HealCommand>;
     Logic::UnitType HealedType() const override { return Logic::UnitType::Human; }
     std::shared_ptr<IVisualCommand> GetVisual(const SpellExecuteResult& result) override;
 
@@ -317,19 +319,35 @@ class Shield : public SelectableSpell {
 public:
     struct Balance : SpellKindBalance {
         Balance() : SpellKindBalance("Shield") {}
-        std::string shield, ShieldParticle;
+        std::string shield = "templates/spells/shield.json", ShieldParticle = "templates/spells/shield-burst.json";
         int BuffTurns = 3;
         int ShieldBuffNumber = 0;
         void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
     };
-    class ActionCommand : public CommandSystem::SpellCommand {
+    class ActionCommand : public Action<"SpellSystem.Shield+ActionCommand"> {
     public:
-        static constexpr const char* Name = "SpellSystem.Shield+ActionCommand";
-        ActionCommand(::Team team = ::Team::Player, int id = 0, int index = 0) : SpellCommand(Name, team, id, index) {}
+        using Action::Action;
         int targetID = 0;
         std::shared_ptr<SpellExecuteResult> OnExecute(Logic::IMatch& match) override;
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
+    };
+    /// The shield on the shown unit: a bubble around it for as many turn changes as the logic's shield
+    /// lasts; when it runs out the shown shield is gone.
+    class ShieldVisualBuff : public Visual::BuffSystem::Buff {
+    public:
+        explicit ShieldVisualBuff(int turns) : buffTurns(turns) {}
+        int turn = 0; // turn changes left
+        engine::Handle<engine::Object> bubble;
+        bool IsRefreshable() const override { return true; }
+        void OnAdd(Visual::SceneUnit* bufferUnit, Visual::SceneUnit* buffedUnit) override;
+        engine::Task<> OnTurn(Logic::TurnData turnData) override;
+        void OnRemove(Visual::SceneUnit* remover) override;
+        void OnRefersh() override { turn = buffTurns; }
+
+    private:
+        int buffTurns;
+        engine::LifeToken watch = engine::MakeLifeToken();
     };
     SelectTypes SelectType() const override { return SelectTypes::Unit; }
     std::shared_ptr<IVisualCommand> GetVisual(const SpellExecuteResult& result) override;

@@ -56,7 +56,8 @@ public:
     virtual std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) = 0;
 
     // What a playback shows on the unit; each task ends when the unit's reaction has played. The shown
-    // health and shield follow what is shown. The fury a hit charges is the playback's to give.
+    // health and shield follow what is shown. A shown hit charges the hit side's fury once: a scene unit's
+    // hit event does it, and for any other half the playback's hit display does.
     /// One hit: the shown shield absorbs what the hit's shield part says, the shown health becomes the
     /// hit's remaining health.
     virtual engine::Task<> GetHit(Logic::HitResult hit) {

@@ -6,11 +6,14 @@
 #include "engine/assets/ObjectFiles.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/rigs/Animator.h"
 #include "engine/rigs/Rig.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Runtime.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/GlobalData.h"
+#include "foundation/GlobalUpdate.h"
 
 #include <cmath>
 #include <fstream>
@@ -46,7 +49,30 @@ void AnimationTestController::Update() {
 
 bool OpenUnitLab() {
     if (!GlobalData::Instance().BuildConfig.IsDebug) return false;
-    return !engine::ObjectFiles::LoadScene("scenes/UnitLab.json").roots.empty();
+    const auto list = engine::Assets::LoadJson("scenes/scenes.json");
+    if (!list || !list->is_array()) return false;
+    for (std::size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i] == "UnitLab") {
+            engine::Runtime::Main().LoadScene(static_cast<int>(i));
+            return true;
+        }
+    return false;
+}
+
+namespace {
+/// F9 opens the developer unit scene from anywhere, in a debug build.
+class UnitLabKey : public GlobalUpdate::IGlobalUpdate {
+public:
+    void Tick(float) override {
+        if (GlobalData::Instance().BuildConfig.IsDebug && engine::Input::GetKeyDown(SDLK_F9)) OpenUnitLab();
+    }
+};
+} // namespace
+
+void WatchUnitLabKey() {
+    static UnitLabKey key;
+    GlobalUpdate::Instance().Remove(&key); // once, however often it is asked
+    GlobalUpdate::Instance().Add(&key);
 }
 
 } // namespace Visual

@@ -38,9 +38,11 @@ public:
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 };
 
-/// Builds the developer unit scene (scenes/UnitLab.json: every unit type animated under its hit circles)
-/// into the active scene; only in a debug build, else false and nothing happens.
+/// Switches to the developer unit scene (UnitLab in the scene list: every unit type animated under its hit
+/// circles) at the end of the frame; only in a debug build, else false and nothing happens.
 bool OpenUnitLab();
+/// From now on F9 opens the developer unit scene, in a debug build.
+void WatchUnitLabKey();
 
 /// An empty component for scratch scenes.
 class Test : public engine::Named<"Test"> {};

@@ -161,12 +161,20 @@ engine::Task<> VolleyPlayback::WindUp(std::shared_ptr<VolleyPlayback> self) {
     const auto& bullets = self->Bullets;
     const glm::vec2 first = bullets.front()->VisualEndPosition();
     const glm::vec2 second = bullets[std::min<std::size_t>(1, bullets.size() - 1)]->VisualEndPosition();
-    self->Aim(self->row.aimAtMidpoint ? (first + second) * 0.5f : second);
+    using AimAt = VolleyRow::AimAt;
+    self->Aim(self->row.aim == AimAt::First      ? first
+              : self->row.aim == AimAt::Midpoint ? (first + second) * 0.5f
+                                                 : second);
     const float delay = self->Delay(self->row.delay);
     if (delay > 0) co_await engine::WaitForSeconds(delay);
     PlaySound(self->row.firingSound);
-    for (const auto& b : self->Bullets)
-        self->spawnedBullets.push_back(Fire(b, -1, 0));
+    // A series's projectile k stays hidden and still for k spacings after the first.
+    const float spacing = self->Delay(self->row.spacing);
+    int k = 0;
+    for (const auto& b : self->Bullets) {
+        PlaySound(self->row.projectileSound);
+        self->spawnedBullets.push_back(Fire(b, -1, spacing * static_cast<float>(k++)));
+    }
     self->isExecuting = true;
 }
 
@@ -182,46 +190,6 @@ void VolleyPlayback::Tick() {
         allGone = allGone && flight.arrived && flight.Gone();
     }
     if (allGone && Finished(tasks)) SetDone(true);
-}
-
-// ---- Series ----
-
-MachineGunnerVisualCommand::MachineGunnerVisualCommand(CommandSystem::UnitExecuteResult result)
-    : BulletVisualCommand(std::move(result)) {}
-
-void MachineGunnerVisualCommand::OnExecute() {
-    if (Bullets.empty()) return SetDone(true);
-    Start(WindUp(std::static_pointer_cast<MachineGunnerVisualCommand>(shared_from_this())));
-}
-
-engine::Task<> MachineGunnerVisualCommand::WindUp(std::shared_ptr<MachineGunnerVisualCommand> self) {
-    using B = Logic::MachineGunnerBalance;
-    self->Aim(self->Bullets.front()->VisualEndPosition());
-    const float delay = self->Delay(&Constant<B, &B::IdleToShootAnimationDelay>);
-    if (delay > 0) co_await engine::WaitForSeconds(delay);
-    const float spacing = self->Delay(&Constant<B, &B::VisualShootDelay>);
-    int k = 0;
-    for (const auto& b : self->Bullets) {
-        PlaySound("machinegunner-attack");
-        self->spawnedBullets.push_back(Fire(b, -1, spacing * static_cast<float>(k++)));
-    }
-    self->isExecuting = true;
-    self->fired = true;
-}
-
-void MachineGunnerVisualCommand::Tick() {
-    if (!fired || IsDone()) return;
-    for (std::size_t i = 0; i < spawnedBullets.size();) {
-        if (!spawnedBullets[i].Move()) {
-            ++i;
-            continue;
-        }
-        ShowHits(*spawnedBullets[i].logic, tasks);
-        spawnedBullets.erase(spawnedBullets.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    if (!spawnedBullets.empty()) return;
-    isExecuting = false;
-    if (Finished(tasks)) SetDone(true);
 }
 
 // ---- Bolt ----
@@ -357,10 +325,16 @@ TankVisualCommand::TankVisualCommand(CommandSystem::UnitExecuteResult r)
 HelicopterVisualCommand::HelicopterVisualCommand(CommandSystem::UnitExecuteResult r)
     : VolleyPlayback(std::move(r), {.delay = D<Logic::HelicopterBalance, &Logic::HelicopterBalance::VisualShootDelay>,
                                     .firingSound = "helicopter-attack"}) {}
+MachineGunnerVisualCommand::MachineGunnerVisualCommand(CommandSystem::UnitExecuteResult r)
+    : VolleyPlayback(std::move(r),
+                     {.delay = D<Logic::MachineGunnerBalance, &Logic::MachineGunnerBalance::IdleToShootAnimationDelay>,
+                      .spacing = D<Logic::MachineGunnerBalance, &Logic::MachineGunnerBalance::VisualShootDelay>,
+                      .aim = VolleyRow::AimAt::First,
+                      .projectileSound = "machinegunner-attack"}) {}
 OverlordTankVisualCommand::OverlordTankVisualCommand(CommandSystem::UnitExecuteResult r)
     : VolleyPlayback(std::move(r),
                      {.delay = D<Logic::OverlordTankBalance, &Logic::OverlordTankBalance::VisualShootDelay>,
-                      .arrivalSound = "big-explosion",
-                      .aimAtMidpoint = true}) {}
+                      .aim = VolleyRow::AimAt::Midpoint,
+                      .arrivalSound = "big-explosion"}) {}
 
 } // namespace Visual::BulletVisuals

@@ -9,8 +9,9 @@
 // hits at once rather than waiting for an arrival that never comes.
 //
 // One algorithm serves each family, and each unit's class is a row of it: the single-projectile shot
-// (nine units), the volley (helicopter, overlord tank), the series (machine gunner), the bolt (tesla
-// tower), the dive (diver) and the trench's empty playback.
+// (nine units), the volley (helicopter, overlord tank, and the machine gunner's series, a volley whose
+// projectiles leave one after another), the bolt (tesla tower), the dive (diver) and the trench's empty
+// playback.
 #include "battle/logic/Command.h"
 #include "battle/match/VisualSimulation.h"
 #include "battle/units/Projectiles.h"
@@ -95,21 +96,24 @@ private:
     bool arrived = false;
 };
 
-// ---- Several projectiles at once ----
+// ---- Several projectiles: all at once, or one after another ----
 
 struct VolleyRow {
-    DelayOf delay = nullptr;
-    const char* firingSound = nullptr;  // once, at firing
-    const char* arrivalSound = nullptr; // once per landed projectile
-    bool aimAtMidpoint = false;         // between the first two ends, else at the second's end
+    enum class AimAt { First, Second, Midpoint }; // the second is the middle of three; the midpoint is of the first two
+    DelayOf delay = nullptr;                      // wind-up before firing
+    DelayOf spacing = nullptr;                    // between two projectiles of a series; none for a volley
+    AimAt aim = AimAt::Second;
+    const char* firingSound = nullptr;     // once, at firing
+    const char* projectileSound = nullptr; // once per projectile, at firing
+    const char* arrivalSound = nullptr;    // once per landed projectile
 };
 
 class VolleyPlayback : public BulletVisualCommand {
 public:
     VolleyPlayback(CommandSystem::UnitExecuteResult result, VolleyRow row);
-    std::vector<Flight> spawnedBullets;
+    std::vector<Flight> spawnedBullets; // in the order of Bullets
     std::vector<engine::TaskId> tasks;
-    bool isExecuting = false;
+    bool isExecuting = false; // every projectile is on its way
     void Tick() override;
 
 protected:
@@ -118,24 +122,6 @@ protected:
 private:
     static engine::Task<> WindUp(std::shared_ptr<VolleyPlayback> self);
     VolleyRow row;
-};
-
-// ---- A series ----
-
-class MachineGunnerVisualCommand : public BulletVisualCommand {
-public:
-    explicit MachineGunnerVisualCommand(CommandSystem::UnitExecuteResult result);
-    std::vector<Flight> spawnedBullets; // still to arrive
-    std::vector<engine::TaskId> tasks;
-    bool isExecuting = false;
-    void Tick() override;
-
-protected:
-    void OnExecute() override;
-
-private:
-    static engine::Task<> WindUp(std::shared_ptr<MachineGunnerVisualCommand> self);
-    bool fired = false;
 };
 
 // ---- A bolt that shows each unit as it passes ----
@@ -201,6 +187,7 @@ ZELKORA_PLAYBACK(SniperVisualCommand, SingleShotPlayback)
 ZELKORA_PLAYBACK(TankVisualCommand, SingleShotPlayback)
 ZELKORA_PLAYBACK(HelicopterVisualCommand, VolleyPlayback)
 ZELKORA_PLAYBACK(OverlordTankVisualCommand, VolleyPlayback)
+ZELKORA_PLAYBACK(MachineGunnerVisualCommand, VolleyPlayback)
 #undef ZELKORA_PLAYBACK
 
 } // namespace Visual::BulletVisuals

@@ -6,6 +6,7 @@
 #include "battle/logic/UnitKinds.h"
 #include "battle/match/GamePlayManager.h"
 #include "battle/match/PopupManager.h"
+#include "battle/match/UltimateUnit.h"
 #include "battle/units/UnitHUD.h"
 #include "battle/units/VisualBuffs.h"
 #include "engine/assets/LoadContext.h"
@@ -24,11 +25,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#if __has_include("battle/match/UltimateUnit.h")
-#include "battle/match/UltimateUnit.h"
-#define ZELKORA_HAS_ULTIMATE 1
-#endif
-
 namespace Visual {
 
 namespace {
@@ -39,11 +35,9 @@ bool SameColor(const engine::Color& a, const engine::Color& b) {
     return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
 }
 
-#ifdef ZELKORA_HAS_ULTIMATE
 Ultimate::UltimateUnit* UltimateOf(const engine::Object& object) {
     return object.GetComponent<Ultimate::UltimateUnit>();
 }
-#endif
 } // namespace
 
 SceneUnit::SceneUnit() = default;
@@ -92,11 +86,9 @@ void SceneUnit::Setup(Logic::Unit& logicUnit) {
     GameplaySystem::Data::PlayerData::OnPlayerUltimateStateChanged.Subscribe(
         subscriptions, [this](bool state, ::Team team) { OnPlayerUltimateChanged(state, team); });
     OnPlayerUltimateChanged(false, Team());
-#ifdef ZELKORA_HAS_ULTIMATE
     if (auto* ultimate = UltimateOf(GetObject()))
         ultimate->Setup(*this, ID(), Team());
     else
-#endif
         GameDebug::LogFormat("Unit {0} ID {1} has no UltimateUnit", GameDebug::Visual, TypeName(), ID());
 
     // Every hit shown on a unit charges its side's fury.
@@ -145,36 +137,22 @@ void SceneUnit::Shield(int value) {
 
 // ---- Touch ----
 
+// While its side's ultimate is armed a unit's touches aim the ultimate, never the normal shot.
 void SceneUnit::Select(const InputManager::StartTouchData& start) {
     auto* data = Data();
     if (!data || data->IsDead()) return;
-#ifdef ZELKORA_HAS_ULTIMATE
-    if (UltimateState) {
-        if (auto* ultimate = UltimateOf(GetObject())) ultimate->Select(start);
-        return;
-    }
-#endif
-    OnSelect(start);
+    if (!UltimateState) return OnSelect(start);
+    if (auto* ultimate = UltimateOf(GetObject())) ultimate->Select(start);
 }
 
 void SceneUnit::Drag(const InputManager::DragData& drag) {
-#ifdef ZELKORA_HAS_ULTIMATE
-    if (UltimateState) {
-        if (auto* ultimate = UltimateOf(GetObject())) ultimate->OnDrag(drag);
-        return;
-    }
-#endif
-    OnDrag(drag);
+    if (!UltimateState) return OnDrag(drag);
+    if (auto* ultimate = UltimateOf(GetObject())) ultimate->OnDrag(drag);
 }
 
 void SceneUnit::Deselect(const InputManager::EndTouchData& end) {
-#ifdef ZELKORA_HAS_ULTIMATE
-    if (UltimateState) {
-        if (auto* ultimate = UltimateOf(GetObject())) ultimate->OnDeselect(end);
-        return;
-    }
-#endif
-    OnDeselect(end);
+    if (!UltimateState) return OnDeselect(end);
+    if (auto* ultimate = UltimateOf(GetObject())) ultimate->OnDeselect(end);
 }
 
 void SceneUnit::OnPlayerUltimateChanged(bool state, ::Team team) {
@@ -306,9 +284,10 @@ void SceneUnit::GetElectrified() {
         for (const auto& [id, data] : match->AllData)
             if (data && data->LogicUnit)
                 if ((tesla = data->LogicUnit->KindBalance<Logic::TeslaTowerBalance>())) break;
-    engine::AssetRef effect{"templates/effects/electric.json", {}};
+    const bool blue = SameColor(Extensions::GetColor(Team()), ColorManager::Instance().blueColor);
+    engine::AssetRef effect{
+        blue ? "templates/units/effects/electric-blue.json" : "templates/units/effects/electric-red.json", {}};
     if (tesla) {
-        const bool blue = SameColor(Extensions::GetColor(Team()), ColorManager::Instance().blueColor);
         const engine::AssetRef& chosen = blue ? tesla->BlueElectricity : tesla->RedElectricity;
         if (!chosen.Empty()) effect = chosen;
     }

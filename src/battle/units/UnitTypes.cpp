@@ -7,6 +7,7 @@
 #include "battle/logic/Unit.h"
 #include "battle/logic/UnitKinds.h"
 #include "battle/match/GamePlayManager.h"
+#include "battle/match/UltimateUnit.h"
 #include "battle/units/DeveloperTools.h"
 #include "battle/units/Playback.h"
 #include "battle/units/Projectiles.h"
@@ -25,11 +26,6 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
-
-#if __has_include("battle/match/UltimateUnit.h")
-#include "battle/match/UltimateUnit.h"
-#define ZELKORA_HAS_ULTIMATE 1
-#endif
 
 namespace Visual {
 
@@ -62,12 +58,7 @@ protected:
 };
 
 std::shared_ptr<IVisualCommand> UltimateVisual(const SceneUnit& unit, const CommandSystem::UltimateExecuteResult& r) {
-#ifdef ZELKORA_HAS_ULTIMATE
     if (auto* ultimate = unit.GetObject().GetComponent<Ultimate::UltimateUnit>()) return ultimate->GetVisual(r);
-#else
-    (void)unit;
-    (void)r;
-#endif
     return std::make_shared<NoPlayback>();
 }
 

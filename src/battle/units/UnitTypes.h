@@ -193,6 +193,50 @@ protected:
     virtual std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(SerializeVector2Int location) = 0;
 };
 
+// A type whose whole difference is its command: the aim base builds a C from the aim. ShootCommand names it.
+template <typename C>
+class LineShooter : public LineUnit {
+public:
+    using ShootCommand = C;
+    std::vector<int> LineDegrees() const override { return {0}; }
+
+protected:
+    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<int> degrees) override {
+        return WithDegree<C>(ID(), degrees);
+    }
+};
+template <typename C>
+class MarkerShooter : public MarkerUnit {
+public:
+    using ShootCommand = C;
+    std::vector<int> LineDegrees() const override { return {0}; }
+
+protected:
+    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<SerializeVector2Int> points) override {
+        return WithPosition<C>(ID(), points);
+    }
+};
+template <typename C>
+class UnitTargetShooter : public UnitTargetUnit {
+public:
+    using ShootCommand = C;
+
+protected:
+    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(int targetID) override {
+        return WithSelectedUnit<C>(ID(), targetID);
+    }
+};
+template <typename C>
+class PointTargetShooter : public PointTargetUnit {
+public:
+    using ShootCommand = C;
+
+protected:
+    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(SerializeVector2Int location) override {
+        return WithLocation<C>(ID(), location);
+    }
+};
+
 // The ultimate's playback comes from the unit's ultimate component.
 #define ZELKORA_UNIT_VISUALS                                                                                           \
     std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UnitExecuteResult& result) override;                \
@@ -200,42 +244,33 @@ protected:
 
 // ---- The types ----
 
-class GunnerUnit : public engine::Named<"GunnerUnit", LineUnit> {
+class GunnerUnit
+    : public engine::Named<"GunnerUnit",
+                           LineShooter<AngleShot<"Visual.GunnerUnit+ShootCommand", &Logic::Shots::Gunner>>> {
 public:
-    using ShootCommand = AngleShot<"Visual.GunnerUnit+ShootCommand", &Logic::Shots::Gunner>;
-    std::vector<int> LineDegrees() const override { return {0}; }
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<int> degrees) override {
-        return WithDegree<ShootCommand>(ID(), degrees);
-    }
 };
 
-class MachineGunnerUnit : public engine::Named<"MachineGunnerUnit", LineUnit> {
+class MachineGunnerUnit
+    : public engine::Named<
+          "MachineGunnerUnit",
+          LineShooter<AngleShot<"Visual.MachineGunnerUnit+ShootCommand", &Logic::Shots::MachineGunner>>> {
 public:
-    using ShootCommand = AngleShot<"Visual.MachineGunnerUnit+ShootCommand", &Logic::Shots::MachineGunner>;
-    std::vector<int> LineDegrees() const override { return {0}; }
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<int> degrees) override {
-        return WithDegree<ShootCommand>(ID(), degrees);
-    }
 };
 
-class TeslaTowerUnit : public engine::Named<"TeslaTowerUnit", LineUnit> {
+class TeslaTowerUnit
+    : public engine::Named<"TeslaTowerUnit",
+                           LineShooter<AngleShot<"Visual.TeslaTowerUnit+ShootCommand", &Logic::Shots::TeslaTower>>> {
 public:
-    using ShootCommand = AngleShot<"Visual.TeslaTowerUnit+ShootCommand", &Logic::Shots::TeslaTower>;
-    std::vector<int> LineDegrees() const override { return {0}; }
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<int> degrees) override {
-        return WithDegree<ShootCommand>(ID(), degrees);
-    }
 };
 
-class ElectricTowerUnit : public engine::Named<"ElectricTowerUnit", LineUnit> {
+class ElectricTowerUnit
+    : public engine::Named<
+          "ElectricTowerUnit",
+          LineShooter<AngleShot<"Visual.ElectricTowerUnit+ShootCommand", &Logic::Shots::ElectricTower>>> {
 public:
-    using ShootCommand = AngleShot<"Visual.ElectricTowerUnit+ShootCommand", &Logic::Shots::ElectricTower>;
     /// Its neighbours' extra damage: the icon on their HUD is the whole of it.
     class DamageBuff : public BuffSystem::Buff {
     public:
@@ -246,16 +281,12 @@ public:
         void OnRefersh() override {}
     };
     std::vector<std::pair<SceneUnit*, std::shared_ptr<DamageBuff>>> buffs;
-    std::vector<int> LineDegrees() const override { return {0}; }
     /// Mirrors the logic tower's buffs once the match is set up.
     void AddBuffs();
     ZELKORA_UNIT_VISUALS
 protected:
     void OnSetup() override;
     engine::Task<> OnDie(Logic::HitResult result) override;
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<int> degrees) override {
-        return WithDegree<ShootCommand>(ID(), degrees);
-    }
 };
 
 class HelicopterUnit : public engine::Named<"HelicopterUnit", DragableUnit> {
@@ -274,37 +305,25 @@ public:
     ZELKORA_UNIT_VISUALS
 };
 
-class MortarUnit : public engine::Named<"MortarUnit", MarkerUnit> {
+class MortarUnit
+    : public engine::Named<"MortarUnit",
+                           MarkerShooter<PositionShot<"Visual.MortarUnit+ShootCommand", &Logic::Shots::Mortar>>> {
 public:
-    using ShootCommand = PositionShot<"Visual.MortarUnit+ShootCommand", &Logic::Shots::Mortar>;
-    std::vector<int> LineDegrees() const override { return {0}; }
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<SerializeVector2Int> points) override {
-        return WithPosition<ShootCommand>(ID(), points);
-    }
 };
 
-class RPGManUnit : public engine::Named<"RPGManUnit", MarkerUnit> {
+class RPGManUnit
+    : public engine::Named<"RPGManUnit",
+                           MarkerShooter<PositionShot<"Visual.RPGManUnit+ShootCommand", &Logic::Shots::RPGMan>>> {
 public:
-    using ShootCommand = PositionShot<"Visual.RPGManUnit+ShootCommand", &Logic::Shots::RPGMan>;
-    std::vector<int> LineDegrees() const override { return {0}; }
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<SerializeVector2Int> points) override {
-        return WithPosition<ShootCommand>(ID(), points);
-    }
 };
 
-class TankUnit : public engine::Named<"TankUnit", MarkerUnit> {
+class TankUnit
+    : public engine::Named<"TankUnit",
+                           MarkerShooter<PositionShot<"Visual.TankUnit+ShootCommand", &Logic::Shots::Tank>>> {
 public:
-    using ShootCommand = PositionShot<"Visual.TankUnit+ShootCommand", &Logic::Shots::Tank>;
-    std::vector<int> LineDegrees() const override { return {0}; }
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<SerializeVector2Int> points) override {
-        return WithPosition<ShootCommand>(ID(), points);
-    }
 };
 
 class OverlordTankUnit : public engine::Named<"OverlordTankUnit", MarkerUnit> {
@@ -356,39 +375,33 @@ protected:
     std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(int targetID) override;
 };
 
-class JetUnit : public engine::Named<"JetUnit", UnitTargetUnit> {
+class JetUnit
+    : public engine::Named<"JetUnit",
+                           UnitTargetShooter<SelectedUnitShot<"Visual.JetUnit+ShootCommand", &Logic::Shots::Jet>>> {
 public:
-    using ShootCommand = SelectedUnitShot<"Visual.JetUnit+ShootCommand", &Logic::Shots::Jet>;
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(int targetID) override {
-        return WithSelectedUnit<ShootCommand>(ID(), targetID);
-    }
 };
 
-class SniperUnit : public engine::Named<"SniperUnit", UnitTargetUnit> {
+class SniperUnit
+    : public engine::Named<
+          "SniperUnit", UnitTargetShooter<SelectedUnitShot<"Visual.SniperUnit+ShootCommand", &Logic::Shots::Sniper>>> {
 public:
-    using ShootCommand = SelectedUnitShot<"Visual.SniperUnit+ShootCommand", &Logic::Shots::Sniper>;
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(int targetID) override {
-        return WithSelectedUnit<ShootCommand>(ID(), targetID);
-    }
 };
 
-class RocketLauncherUnit : public engine::Named<"RocketLauncherUnit", PointTargetUnit> {
+class RocketLauncherUnit
+    : public engine::Named<
+          "RocketLauncherUnit",
+          PointTargetShooter<LocationShot<"Visual.RocketLauncherUnit+ShootCommand", &Logic::Shots::RocketLauncher>>> {
 public:
-    using ShootCommand = LocationShot<"Visual.RocketLauncherUnit+ShootCommand", &Logic::Shots::RocketLauncher>;
     ZELKORA_UNIT_VISUALS
-protected:
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(SerializeVector2Int location) override {
-        return WithLocation<ShootCommand>(ID(), location);
-    }
 };
 
-class IronDomeUnit : public engine::Named<"IronDomeUnit", PointTargetUnit> {
+class IronDomeUnit
+    : public engine::Named<
+          "IronDomeUnit",
+          PointTargetShooter<LocationShot<"Visual.IronDomeUnit+ShootCommand", &Logic::Shots::IronDome>>> {
 public:
-    using ShootCommand = LocationShot<"Visual.IronDomeUnit+ShootCommand", &Logic::Shots::IronDome>;
     /// The dome's shield over a neighbour: it flashes on every hit the neighbour survives.
     class ShieldBuff : public BuffSystem::Buff {
     public:
@@ -426,9 +439,6 @@ public:
 protected:
     void OnSetup() override;
     engine::Task<> OnDie(Logic::HitResult result) override;
-    std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(SerializeVector2Int location) override {
-        return WithLocation<ShootCommand>(ID(), location);
-    }
 };
 
 /// Takes no aim and never shoots.
