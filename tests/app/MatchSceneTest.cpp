@@ -7,7 +7,10 @@
 #include "battle/match/LocalModes.h"
 #include "battle/match/PlayerInGameHUD.h"
 #include "battle/match/PopupManager.h"
+#include "battle/match/TurnClock.h"
+#include "engine/assets/AssetLoader.h"
 #include "engine/device/DataDirectory.h"
+#include "engine/input/Input.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
@@ -17,16 +20,19 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Slider.h"
+#include "foundation/AssetManager.h"
 #include "foundation/ColorManager.h"
 #include "foundation/GlobalData.h"
 #include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
 #include "foundation/Preferences.h"
+#include "foundation/Tag.h"
 #include "server/ArmyBalance.h"
 #include "server/ChestBalanceManager.h"
 #include "server/UserManager.h"
 
+#include <SDL_events.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -151,12 +157,60 @@ TEST_F(MatchScene, ATrainingMatchStartsFromTheActiveDeckOnBothBoards) {
     }
     EXPECT_EQ(match->PlayerData->Username, "Player 1");
     Shot("match-training.png");
+    // The explosion and the fire stay loaded for the match's spawns, and go with it.
+    const auto& effects = AssetManager::Instance();
+    for (const engine::AssetRef& effect : {effects.ExplosionObject, effects.FireObject})
+        EXPECT_NE(engine::LoadedTemplate(effect.path), nullptr) << effect.path;
     // The training mode has an exit button, and it leads back to the camp.
     engine::Object* quit = h->Find("Quit");
     ASSERT_NE(quit, nullptr);
     EXPECT_TRUE(h->Tap("Quit"));
     h->StepSeconds(0.2f);
     EXPECT_EQ(SceneName(), "MainMenu");
+    for (const engine::AssetRef& effect : {effects.ExplosionObject, effects.FireObject})
+        EXPECT_EQ(engine::LoadedTemplate(effect.path), nullptr) << effect.path;
+}
+
+TEST_F(MatchScene, EachTurnIsAnnouncedWithAPunchAndTheClockFollowsTheTimerSwitch) {
+    ActiveDeck({Cell(1, 1, armies[0], 1)});
+    for (auto language : {Localization::Language::EN, Localization::Language::FA}) {
+        Speak(language);
+        const std::string suffix = language == Localization::Language::FA ? "-fa.png" : "-en.png";
+        OpenMatch(MatchModeContainer::Instance().trainMatchMode);
+        auto& text = *h->Find("HUDCanvas/TurnText")->GetComponent<Localization::LocalizationText>();
+        engine::Object& clock = GamePlayScene::Instance()->turnClock->GetObject();
+        const auto& texts = Localization::LocalizationManager::Instance();
+        EXPECT_EQ(text.Key(), "your-turn");
+        EXPECT_EQ(text.GetText(), texts.GetText("your-turn"));
+        EXPECT_TRUE(clock.ActiveSelf());
+        Shot("match-turn-player" + suffix);
+
+        // A perfect shot's popup waits for the next turn.
+        Match().ShowPerfectShot(*Match().PlayerData->Deck().front()->LogicUnit);
+        h->Step();
+        EXPECT_EQ(h->Find("Popup"), nullptr);
+        Match().TurnManager.ChangeCurrentTeam(Team::Opponent);
+        h->StepSeconds(0.1f);
+        engine::Object* popup = h->Find("Popup");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetComponent<PopupSystem::PopupObject>()->text->GetText(), texts.GetText("perfect-text"));
+        Shot("match-turn-enemy-perfect" + suffix);
+        EXPECT_EQ(text.Key(), "enemy-turn");
+        EXPECT_NE(text.GetText(), texts.GetText("your-turn"));
+        EXPECT_GT(text.GetObject().transform.LocalScale().x, 1.05f) << "punched";
+        h->StepSeconds(0.5f);
+        EXPECT_FLOAT_EQ(text.GetObject().transform.LocalScale().x, 1) << "back once the punch is over";
+
+        // The tutorial switches the clock off and on again mid-match.
+        Match().TurnManager.HasTimer(false);
+        h->Step();
+        EXPECT_FALSE(clock.ActiveSelf());
+        EXPECT_TRUE(text.GetObject().ActiveInHierarchy()) << "the turn still shows without a clock";
+        Shot("match-turn-enemy-no-clock" + suffix);
+        Match().TurnManager.HasTimer(true);
+        h->Step();
+        EXPECT_TRUE(clock.ActiveSelf());
+    }
 }
 
 TEST_F(MatchScene, ADeckThatCannotBeBuiltGoesBackToTheCampWithAToast) {
@@ -300,10 +354,16 @@ TEST_F(MatchScene, TheEndPanelShowsVictoryDefeatOrADrawWithItsRewardsInBothLangu
 
 TEST_F(MatchScene, TheDeveloperKeysWorkOnlyInADebugBuild) {
     ActiveDeck({Cell(1, 1, armies[0], 1)});
+    const std::vector<SDL_Event> space = engine::Input::KeyEvents(SDLK_SPACE);
     for (bool debug : {false, true}) {
         GlobalData::Instance().BuildConfig.IsDebug = debug;
         OpenMatch(MatchModeContainer::Instance().trainMatchMode);
-        h->Key(SDLK_SPACE);
+        // Space acts when it is let go.
+        SDL_Event down = space.front(), up = space.back();
+        SDL_PushEvent(&down);
+        h->Step(2);
+        EXPECT_TRUE(Match().IsPlaying());
+        SDL_PushEvent(&up);
         h->Step();
         EXPECT_EQ(Match().IsPlaying(), !debug);
         EndMatchPanelManager& panel = *GamePlayScene::Instance()->endMatchPanelManager;
@@ -372,14 +432,19 @@ TEST_F(MatchScene, EachModeShowsItsExitButtonAndAPlayerWithoutFlagsShowsNoRating
     struct Case {
         MatchMode* mode;
         bool exit;
+        bool drawers; // the tutorial brings in spells itself
+        const char* name;
     };
-    for (const Case& c : {Case{nullptr, true}, Case{&tutorial, false}}) {
+    for (const Case& c : {Case{nullptr, true, true, "Player 1"}, Case{&tutorial, false, false, "Sepehr"}}) {
         OpenMatch(c.mode); // none chosen: the container's default, an empty board
         ASSERT_NE(GamePlayScene::Instance()->Match(), nullptr);
         EXPECT_TRUE(Match().IsPlaying());
         EXPECT_TRUE(Match().AllData.empty());
         EXPECT_EQ(Match().TurnManager.CurrentTeam, Team::Player);
         EXPECT_EQ(h->Find("HUDCanvas/Quit")->ActiveSelf(), c.exit);
+        EXPECT_EQ(Match().PlayerData->Username, c.name);
+        for (const char* tag : GameplaySystem::Modes::TutorialMatchMode::SpellContainerTags)
+            EXPECT_EQ(Tag::GetObject(tag).ActiveSelf(), c.drawers) << tag;
         // Flag 0 on both sides in these modes: the rating is hidden.
         EXPECT_FALSE(h->Find("HUDCanvas/LeftHUD/Rating")->ActiveSelf());
         EXPECT_FALSE(h->Find("HUDCanvas/RightHUD/Rating")->ActiveSelf());

@@ -34,6 +34,17 @@ TEST_F(MatchRecords, BatteryAndFuryStayInTheirBoundsAndReportEveryAssignment) {
     EXPECT_EQ(used, 1);
 }
 
+TEST_F(MatchRecords, ABatteryMinimumAboveTheMaximumGivesWayToTheMaximum) {
+    Balance().minBattery = 6;
+    Balance().maxBattery = 4;
+    PlayerData side(true, Team::Player, "me", 0, 7);
+    for (int value : {-3, 0, 5, 99}) {
+        side.Battery(value);
+        EXPECT_EQ(side.Battery(), 4) << value;
+    }
+    EXPECT_TRUE(side.IsBatteryFull());
+}
+
 TEST_F(MatchRecords, ATurnChangeDisarmsTheUltimate) {
     PlayerData side(true, Team::Opponent, "me", 0, 0);
     std::vector<std::pair<bool, Team>> changes;

@@ -41,7 +41,10 @@ UniversalUnitData* PlayerData::FindUnit(int entityID) const {
 void PlayerData::Battery(int value) {
     const GamePlayBalance& balance = GamePlayBalance::Instance();
     const int previous = battery;
-    battery = std::clamp(value, static_cast<int>(balance.minBattery), static_cast<int>(balance.maxBattery));
+    // A minimum set above the maximum gives way to the maximum: the battery never passes what fills it.
+    const int most = balance.maxBattery;
+    const int least = std::min(static_cast<int>(balance.minBattery), most);
+    battery = std::clamp(value, least, most);
     OnBatteryChanged.Invoke(previous, battery);
 }
 

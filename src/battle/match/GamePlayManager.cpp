@@ -7,6 +7,7 @@
 #include "battle/match/VisualUnit.h"
 #include "engine/core/Log.h"
 #include "engine/tasks/Scheduler.h"
+#include "foundation/AssetManager.h"
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Preferences.h"
@@ -21,6 +22,13 @@ using GameplaySystem::Modes::MatchModeContainer;
 namespace {
 const char* TeamName(::Team team) { return team == ::Team::Player ? "Player" : "Opponent"; }
 engine::Task<> Run(engine::Task<> task) { co_await std::move(task); }
+
+/// The playback of a command that showed nothing: over in its first frame.
+struct NothingToShow : Visual::VisualCommandItem {
+    void OnExecute() override { SetDone(true); }
+    void Tick() override {}
+    void OnExit() override {}
+};
 } // namespace
 
 GamePlayManager::GamePlayManager(IUnitCatalog& catalog) : catalog(catalog) {}
@@ -43,6 +51,7 @@ bool GamePlayManager::Setup() {
     InputManager.Setup(*this);
     GameDebug::LogFormat("Initializing Game Mode: {0}", GameDebug::Match, mode->Name());
     mode->Setup(*this);
+    PreloadEffects();
     RaycastSystem::Physics::Setup();
 
     LogicSimulation = std::make_unique<Logic::LogicSimulation>();
@@ -59,8 +68,10 @@ bool GamePlayManager::Setup() {
                       [this] { return IsPlaying(); });
     // First of the turn hooks: the deaths before a change, so that the end check after it knows whether
     // the change's own hooks (a bomb going off) killed a unit.
-    TurnManager.SubscribeTurnChangedAtOnce(
-        life, [this](const Logic::TurnData&) { deathsAtTurnStart = LogicSimulation->DeathCount; });
+    TurnManager.SubscribeTurnChangedAtOnce(life, [this](const Logic::TurnData&) {
+        deathsAtTurnStart = LogicSimulation->DeathCount;
+        ++turnChanges;
+    });
     TurnManager.OnTurnHooksDone.Subscribe(life, [this](const Logic::TurnData&) {
         if (IsPlaying() && LogicSimulation->DeathCount != deathsAtTurnStart) CheckForGameEnd();
     });
@@ -75,12 +86,27 @@ bool GamePlayManager::Setup() {
         return false;
     }
     OnDecksBuilt.Invoke();
+    // After every unit's and HUD's hook, as a popup that joined the hooks during play would be.
+    TurnManager.SubscribeTurnChangedAtOnce(life, [this](const Logic::TurnData&) { ShowPerfectShots(); });
     if (mode->IsBot() && StartBot) StartBot(*this); // after the screen is bound to both decks
     setupDone.Invoke();
     return true;
 }
 
 void GamePlayManager::SetMatchMode(MatchMode& mode) { CurrentGameMode = &mode; }
+
+void GamePlayManager::PreloadEffects() {
+    const auto& assets = AssetManager::Instance();
+    for (const engine::AssetRef& ref : {assets.ExplosionObject, assets.FireObject}) {
+        if (ref.Empty()) continue;
+        engine::Scheduler::Main().Start(
+            [](GamePlayManager* self, engine::AssetRef effect) -> engine::Task<> {
+                auto loaded = co_await engine::LoadTemplateAsync(std::move(effect));
+                if (loaded) self->_assetReferences.push_back(std::move(loaded));
+            }(this, ref),
+            life);
+    }
+}
 
 void GamePlayManager::StartMatch() {
     engine::Scheduler::Main().Start(
@@ -112,9 +138,10 @@ void GamePlayManager::Dispose() {
 UniversalUnitData* GamePlayManager::MakeUnit(const GameplaySystem::Data::DeckData::UnitData& entry, ::Team team) {
     const Logic::UnitKindBalance* kind = catalog.GetBalance(entry.UnitID);
     const Logic::UnitBalance* balance = GetUnitData(entry.UnitID, entry.Level);
-    GetUnitUltimateData(entry.UnitID, entry.Level);
+    // The ultimate's numbers at the unit's level must exist too: without them its ultimate can't be armed.
+    const Logic::UnitBalance* ultimate = GetUnitUltimateData(entry.UnitID, entry.Level);
     const auto maker = kind ? Logic::FindUnitKind(kind->Key) : nullptr;
-    if (!kind || !balance || !maker) {
+    if (!kind || !balance || !ultimate || !maker) {
         engine::log::Error("no unit {} at level {} to place", entry.UnitID, entry.Level);
         return nullptr;
     }
@@ -165,6 +192,13 @@ void GamePlayManager::RecieveCommand(std::shared_ptr<CommandSystem::Command> com
 void GamePlayManager::StartSimulation(std::shared_ptr<CommandSystem::Command> command) {
     LogicSimulation->CurrentCommand = std::move(command);
     LogicSimulation->StartSimulate();
+    // A command that queued no step (a shooter without a scene half, a unit this match lacks) still ends
+    // its turn: without a playback nothing would ever pass it. A replay plays what it queued at its end.
+    if (LogicSimulation->IgnoreVisual || Logic::LogicSimulation::DryRun() || !VisualSimulation) return;
+    if (!VisualSimulation->IsExecuting && VisualSimulation->Count() == 0) {
+        VisualSimulation->AddCommand(std::make_shared<NothingToShow>());
+        VisualSimulation->StartSimulate();
+    }
 }
 
 void GamePlayManager::CheckForGameEnd() {
@@ -203,6 +237,24 @@ GameplaySystem::Data::PlayerData& GamePlayManager::GetPlayerData(::Team team) {
 void GamePlayManager::SubscribeTurnChanged(const engine::LifeToken& owner,
                                            std::function<void(const Logic::TurnData&)> handler) {
     TurnManager.SubscribeTurnChangedAtOnce(owner, std::move(handler));
+}
+
+void GamePlayManager::ShowPerfectShot(Logic::Unit& unit) {
+    if (Logic::LogicSimulation::DryRun()) return;
+    // Shown when the next turn begins; one made by a turn change's own hooks waits for the change after.
+    perfectShots.push_back({unit.EntityID, turnChanges + 1});
+}
+
+void GamePlayManager::ShowPerfectShots() {
+    std::vector<PendingPerfectShot> due;
+    std::erase_if(perfectShots, [&](const PendingPerfectShot& shot) {
+        if (shot.shownAt > turnChanges) return false;
+        due.push_back(shot);
+        return true;
+    });
+    for (const PendingPerfectShot& shot : due)
+        if (const auto it = AllData.find(shot.entityID); it != AllData.end() && it->second->LogicUnit)
+            OnPerfectShot.Invoke(*it->second->LogicUnit);
 }
 
 void GamePlayManager::StartPlayback() {

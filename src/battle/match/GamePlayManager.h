@@ -16,12 +16,14 @@
 #include "battle/match/MatchMode.h"
 #include "battle/match/TurnManager.h"
 #include "battle/match/VisualSimulation.h"
+#include "engine/assets/AssetLoader.h"
 #include "engine/tasks/Event.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace CommandSystem {
 class Command;
@@ -78,11 +80,14 @@ public:
     GameplaySystem::Modes::MatchMode* CurrentGameMode = nullptr;
     int spellIDIndex = 0;
     bool ignoreCommands = false;
+    /// The effect templates loaded for this match (the explosion and the fire), held until it ends so that
+    /// every spawn of them takes the loaded copy.
+    std::vector<std::shared_ptr<const engine::TemplateAsset>> _assetReferences;
 
     engine::Event<const GameplaySystem::Data::MatchStartData&> OnMatchStarted;
     engine::Event<GameState> OnStateChanged;
     engine::Event<const GameplaySystem::Data::EndMatchData&> OnMatchEnded;
-    /// A unit's perfect shot, to be shown when the next turn begins.
+    /// A unit's perfect shot, raised when the turn after it begins (once for each perfect shot).
     engine::Event<Logic::Unit&> OnPerfectShot;
     /// Both decks are built, just before OnSetupDone: the scene binds its HUDs here.
     engine::Event<> OnDecksBuilt;
@@ -126,7 +131,7 @@ public:
     engine::Event<>& OnSetupDone() override { return setupDone; }
     void SubscribeTurnChanged(const engine::LifeToken& owner,
                               std::function<void(const Logic::TurnData&)> handler) override;
-    void ShowPerfectShot(Logic::Unit& unit) override { OnPerfectShot.Invoke(unit); }
+    void ShowPerfectShot(Logic::Unit& unit) override;
     void StartPlayback() override;
 
     const engine::LifeToken& Life() const { return life; }
@@ -135,5 +140,14 @@ private:
     IUnitCatalog& catalog;
     engine::Event<> setupDone;
     int deathsAtTurnStart = 0;
+    int turnChanges = 0; // turn changes begun so far
+    struct PendingPerfectShot {
+        int entityID;
+        int shownAt; // the number of the turn change that shows it
+    };
+    std::vector<PendingPerfectShot> perfectShots;
+    void ShowPerfectShots();
+    /// Starts loading the effect templates; each one loaded is held in _assetReferences.
+    void PreloadEffects();
     engine::LifeToken life = engine::MakeLifeToken();
 };

@@ -82,8 +82,8 @@ void GamePlayScene::Update() {
     if (!match) return;
     match->InputManager.Update(ReadPointer());
     match->Tick(engine::Time::DeltaTime());
-    // Developer aid: Space ends the match as the local player's win.
-    if (GlobalData::Instance().BuildConfig.IsDebug && match->IsPlaying() && engine::Input::GetKeyDown(SDLK_SPACE))
+    // Developer aid: releasing Space ends the match as the local player's win.
+    if (GlobalData::Instance().BuildConfig.IsDebug && match->IsPlaying() && engine::Input::GetKeyUp(SDLK_SPACE))
         match->EndMatch({false, ::Team::Player, ::Team::Opponent});
 }
 

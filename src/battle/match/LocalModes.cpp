@@ -3,6 +3,8 @@
 #include "battle/logic/Command.h"
 #include "battle/match/GamePlayManager.h"
 #include "foundation/Localization.h"
+#include "foundation/Tag.h"
+#include "server/UserManager.h"
 
 namespace GameplaySystem::Modes {
 
@@ -60,16 +62,21 @@ engine::Task<Data::MatchStartData> TestMatchMode::StartMatch() {
 void TutorialMatchMode::Setup(::GamePlayManager& gamePlayManager) {
     MatchMode::Setup(gamePlayManager);
     auto once = std::make_shared<engine::SubscriptionId>(0);
-    *once = gamePlayManager.OnMatchStarted.Subscribe(
-        gamePlayManager.Life(), [this, once, match = &gamePlayManager](const Data::MatchStartData&) {
-            if (HideSpellContainers) HideSpellContainers();
-            match->OnMatchStarted.Unsubscribe(*once);
-        });
+    *once = gamePlayManager.OnMatchStarted.Subscribe(gamePlayManager.Life(),
+                                                     [once, match = &gamePlayManager](const Data::MatchStartData&) {
+                                                         HideSpellContainers();
+                                                         match->OnMatchStarted.Unsubscribe(*once);
+                                                     });
+}
+
+void TutorialMatchMode::HideSpellContainers() {
+    for (const char* tag : SpellContainerTags)
+        if (Tag::HasTag(tag)) Tag::GetObject(tag).SetActive(false);
 }
 
 MatchMode::Players TutorialMatchMode::CreatePlayerData() {
     Players players = MatchMode::CreatePlayerData();
-    if (UserName) players.Player->Username = UserName();
+    if (const auto& user = UserManager::Instance().UserData) players.Player->Username = user->Username;
     players.Opponent->Username = Localization::LocalizationManager::Instance().GetText("tutorial-enemy-name");
     return players;
 }

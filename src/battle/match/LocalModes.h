@@ -84,14 +84,16 @@ public:
     /// returning null. Empty lets every command through.
     static inline std::function<std::shared_ptr<CommandSystem::Command>(std::shared_ptr<CommandSystem::Command>)>
         OnSendCommand;
-    /// The signed-in user's name and the localised enemy name.
-    std::function<std::string()> UserName;
-    /// Hides the side spell drawers once the match has started.
-    std::function<void()> HideSpellContainers;
+    /// The tags of the two spell drawers, hidden once the match has started: the tutorial's lessons bring
+    /// in spells themselves.
+    static constexpr const char* SpellContainerTags[] = {"left-spell-container", "right-spell-container"};
+    /// Hides the drawers registered under SpellContainerTags; a tag nobody registered hides nothing.
+    static void HideSpellContainers();
 
     std::string Name() const override { return "TutorialMatchMode"; }
     bool IsBot() const override { return false; }
     void Setup(::GamePlayManager& gamePlayManager) override;
+    /// The signed-in user's name against the localised enemy name.
     Players CreatePlayerData() override;
     /// Two empty decks: the tutorial places the units. Touch opens at the player's turns only.
     Data::MatchData GetMatchData() override;

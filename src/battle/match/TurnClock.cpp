@@ -3,9 +3,11 @@
 #include "battle/match/GamePlayManager.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/text/Text.h"
+#include "engine/tweens/Tweens.h"
 #include "engine/widgets/Image.h"
 #include "foundation/ColorManager.h"
 #include "foundation/Extensions.h"
+#include "foundation/Localization.h"
 #include "foundation/Preferences.h"
 
 void TurnClock::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
@@ -14,11 +16,15 @@ void TurnClock::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
     ctx.Ref(json, "timeText", timeText);
     ctx.Ref(json, "leftTurn", leftTurn);
     ctx.Ref(json, "rightTurn", rightTurn);
+    ctx.Ref(json, "turnText", turnText);
 }
 
 void TurnClock::Setup(GamePlayManager& owner) {
     match = &owner;
     GetObject().SetActive(owner.TurnManager.HasTimer());
+    owner.TurnManager.OnTimerChanged.Subscribe(Life(), [this](bool timer) { GetObject().SetActive(timer); });
+    // Before the first turn the text reads the other side's turn: nobody may act yet.
+    if (turnText) turnText->SetKey("enemy-turn");
     owner.TurnManager.OnTurnShown.Subscribe(Life(), [this](const Logic::TurnData& turn) { Show(turn.Team); });
     // At the end no side is on turn any more.
     owner.OnMatchEnded.Subscribe(Life(), [this](const GameplaySystem::Data::EndMatchData&) {
@@ -26,6 +32,7 @@ void TurnClock::Setup(GamePlayManager& owner) {
     });
     if (leftTurn) leftTurn->SetActive(false);
     if (rightTurn) rightTurn->SetActive(false);
+    PaintFace(owner.TurnManager.CurrentTeam);
 }
 
 ::Side TurnClock::SideOf(::Team team) const {
@@ -37,12 +44,21 @@ void TurnClock::Show(::Team team) {
     if (!match) return;
     const bool playing = match->IsPlaying();
     const ::Side side = SideOf(team);
+    if (turnText && playing) {
+        turnText->SetKey(team == ::Team::Opponent ? "enemy-turn" : "your-turn");
+        engine::Tweens::Complete(turnText->GetObject());
+        engine::Tweens::PunchScale(turnText->GetObject(), {0.4f, 0.4f}, 0.5f, 1, 1);
+    }
     if (leftTurn) leftTurn->SetActive(playing && side == ::Side::Left);
     if (rightTurn) rightTurn->SetActive(playing && side == ::Side::Right);
+    PaintFace(team);
+    roundTime = match->TurnManager.RemainingTime;
+}
+
+void TurnClock::PaintFace(::Team team) {
     const auto color = Extensions::GetColorChoice(team);
     if (face)
         if (const auto* sprite = ColorManager::Instance().clockSpritePerColor.GetValue(color)) face->SetSprite(sprite);
-    roundTime = match->TurnManager.RemainingTime;
 }
 
 void TurnClock::Update() {

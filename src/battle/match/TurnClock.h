@@ -1,7 +1,8 @@
 #pragma once
-// The turn clock at the top of the match screen and the glow on the board of the side on turn. At each
-// shown turn the clock takes that side's colour and its hand sets off for one round over the turn's time;
-// the text counts down in minutes and seconds. Without a timer only the glow shows whose turn it is.
+// The turn clock at the top of the match screen, the turn text beside it and the glow on the board of the
+// side on turn. At each shown turn the text names whose turn it is with a punch, the clock takes that
+// side's colour and its hand sets off for one round over the turn's time; the time counts down in minutes
+// and seconds. Without a timer the clock is hidden and the text and glow show whose turn it is.
 #include "engine/scene/Component.h"
 #include "foundation/Types.h"
 
@@ -9,6 +10,9 @@ namespace engine {
 class Image;
 class Text;
 } // namespace engine
+namespace Localization {
+class LocalizationText;
+}
 class GamePlayManager;
 
 class TurnClock : public engine::Named<"TurnClock"> {
@@ -17,6 +21,9 @@ public:
     engine::Handle<engine::Object> hand;
     engine::Handle<engine::Text> timeText;
     engine::Handle<engine::Object> leftTurn, rightTurn; // the boards' glows
+    /// "your-turn" on the local player's turns, else "enemy-turn"; outside the clock, so it shows without
+    /// a timer.
+    engine::Handle<Localization::LocalizationText> turnText;
 
     void Setup(GamePlayManager& match);
     /// The board side a team stands on in this match.
@@ -30,4 +37,6 @@ private:
     float roundTime = 0; // seconds the hand takes for its round this turn
 
     void Show(::Team team);
+    /// The clock in the colour of the team's side.
+    void PaintFace(::Team team);
 };

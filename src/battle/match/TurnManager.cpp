@@ -36,7 +36,10 @@ void TurnManager::SubscribeTurnChangedAtOnce(const engine::LifeToken& owner,
                          }));
 }
 
-void TurnManager::HasTimer(bool value) { hasTimer = value; }
+void TurnManager::HasTimer(bool value) {
+    hasTimer = value;
+    OnTimerChanged.Invoke(value);
+}
 
 bool TurnManager::IsCounting() const { return isCounting && isPlaying && isPlaying(); }
 

@@ -43,6 +43,8 @@ public:
     engine::Event<const TurnData&> OnTurnShown;
     /// Raised once the new turn is shown and its clock runs; not awaited.
     engine::Event<const TurnData&> OnAfterTurnChanged;
+    /// Raised when the match starts or stops using a turn clock (the tutorial switches it mid-match).
+    engine::Event<bool> OnTimerChanged;
 
     /// `isPlaying` tells whether the match is in its playing state: the clock counts and default turn
     /// changes happen only then.

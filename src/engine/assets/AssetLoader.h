@@ -22,8 +22,13 @@ struct TemplateAsset {
     nlohmann::json root;
 };
 
-/// The template in `ref.path`; null (and logged with the file) when it can't be read.
+/// The template in `ref.path`; null (and logged with the file) when it can't be read. A template stays
+/// loaded as long as someone holds what a load gave: until then every later load of the same file takes it
+/// without reading the file again. Holding a load's result is how a scene preloads what it will spawn.
 Task<std::shared_ptr<const TemplateAsset>> LoadTemplateAsync(AssetRef ref);
+
+/// The template of `path` while someone holds it loaded, else null.
+std::shared_ptr<const TemplateAsset> LoadedTemplate(const std::string& path);
 
 /// Builds a loaded template under `parent` (null: a root of the active scene).
 Object* Instantiate(const TemplateAsset& asset, Object* parent);

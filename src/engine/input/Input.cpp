@@ -32,6 +32,7 @@ void Input::Reset() {
     std::fill(std::begin(pendingUp), std::end(pendingUp), false);
     held.clear();
     keyDowns.clear();
+    keyUps.clear();
     keyPresses.clear();
     modifiers = KMOD_NONE;
     typed.clear();
@@ -55,6 +56,7 @@ void Input::BeginFrame() {
         if (buttonsUp[b]) buttons[b] = false;
     }
     keyDowns.clear();
+    keyUps.clear();
     keyPresses.clear();
     typed.clear();
 }
@@ -175,6 +177,7 @@ void Input::HandleEvent(const SDL_Event& e) {
     }
     case SDL_KEYUP:
         modifiers = static_cast<SDL_Keymod>(e.key.keysym.mod);
+        if (GetKey(e.key.keysym.sym)) keyUps.push_back(e.key.keysym.sym);
         std::erase(held, e.key.keysym.sym);
         break;
     case SDL_TEXTINPUT:
@@ -207,6 +210,7 @@ bool Input::GetMouseButtonUp(int button) { return button >= 0 && button < 3 && b
 
 bool Input::GetKey(SDL_Keycode key) { return std::find(held.begin(), held.end(), key) != held.end(); }
 bool Input::GetKeyDown(SDL_Keycode key) { return std::find(keyDowns.begin(), keyDowns.end(), key) != keyDowns.end(); }
+bool Input::GetKeyUp(SDL_Keycode key) { return std::find(keyUps.begin(), keyUps.end(), key) != keyUps.end(); }
 
 namespace {
 int Pixel(float v) { return static_cast<int>(std::lround(v)); }

@@ -54,6 +54,7 @@ public:
 
     static bool GetKey(SDL_Keycode key);
     static bool GetKeyDown(SDL_Keycode key); // first press this frame, repeats excluded
+    static bool GetKeyUp(SDL_Keycode key);   // released this frame
     /// Every key press this frame in order, key repeats included (for editing text).
     static const std::vector<SDL_Keycode>& KeyPresses() { return keyPresses; }
     /// The modifiers held at the last key event.
@@ -105,6 +106,7 @@ private:
     static inline bool pendingUp[3] = {};
     static inline std::vector<SDL_Keycode> held;
     static inline std::vector<SDL_Keycode> keyDowns;
+    static inline std::vector<SDL_Keycode> keyUps;
     static inline std::vector<SDL_Keycode> keyPresses;
     static inline SDL_Keymod modifiers = KMOD_NONE;
     static inline std::string typed;

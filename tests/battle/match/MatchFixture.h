@@ -1,6 +1,7 @@
 #pragma once
-// A match without a scene: a catalog of gunners (army id 1, and id 6 for the kind the end check ignores),
-// scene halves whose playback lasts two frames, and a shot that hits one enemy unit for a fixed damage.
+// A match without a scene: a catalog of gunners (army id 1, and id 6 for the kind the end check ignores)
+// at levels 1 to 3, whose ultimates have levels 1 and 2; scene halves whose playback lasts two frames; and
+// a shot that hits one enemy unit for a fixed damage.
 #include "../BattleFixture.h"
 #include "battle/logic/Unit.h"
 #include "battle/match/Commands.h"
@@ -73,8 +74,9 @@ struct Catalog : IUnitCatalog {
     const Logic::UnitBalance* GetServerBalance(std::uint32_t unitID, std::uint32_t lvl) override {
         return kinds.contains(unitID) && lvl >= 1 && lvl <= 3 ? &level : nullptr;
     }
+    /// Level 3 has no ultimate.
     const Logic::UnitBalance* GetUltimateServerBalance(std::uint32_t unitID, std::uint32_t lvl) override {
-        return GetServerBalance(unitID, lvl);
+        return lvl < 3 ? GetServerBalance(unitID, lvl) : nullptr;
     }
     Visual::Unit* MakeVisual(Logic::Unit&, glm::vec2 world) override {
         halves.push_back(std::make_unique<SceneHalf>());

@@ -83,6 +83,7 @@ TEST_F(MatchTest, ADeckThatCannotBeBuiltFailsTheSetUp) {
         {"no active deck", std::nullopt},
         {"unknown army", std::vector<DeckArmy>{{99, 1, 1, 0, 0}}},
         {"unknown level", std::vector<DeckArmy>{{1, 1, 9, 0, 0}}},
+        {"no ultimate at its level", std::vector<DeckArmy>{{1, 1, 3, 0, 0}}},
         {"off the board", std::vector<DeckArmy>{{1, 1, 1, 40, 0}}},
     };
     for (const Case& c : cases) {
@@ -219,11 +220,59 @@ TEST_F(MatchTest, EachCommandKindSettlesItsSidesChargesAndQueuesOnePlayback) {
     EXPECT_EQ(match->VisualSimulation->Count(), 1u);
     Play();
 
-    // Commands naming a spell or a unit the match does not have run nothing.
+    // Commands naming a spell or a unit the match does not have run nothing but still end their turn.
+    const int fury = match->OpponentData->Fury();
     match->SendCommand(std::make_shared<Cast>(Team::Opponent, 3));
     match->SendCommand(MakeShot(42, 10));
     match->SendCommand(std::make_shared<Ultimate>(42));
-    EXPECT_FALSE(match->VisualSimulation->IsExecuting);
+    EXPECT_EQ(match->OpponentData->Fury(), fury);
+    EXPECT_EQ(match->PlayerData->Battery(), 0);
+}
+
+TEST_F(MatchTest, ACommandThatShowsNothingStillPassesTheTurn) {
+    auto& mode = Mode<TestMatchMode>();
+    Sandbox(mode, {{0, 0, 1, 1}}, {{0, 0, 1, 1}});
+    ASSERT_TRUE(Open(mode));
+    UnitAt(Team::Player, 0).VisualUnit = nullptr; // a kind without a scene half
+    struct Case {
+        const char* name;
+        int shooter;
+        Team next;
+    };
+    for (const Case& c : {Case{"no scene half", 0, Team::Opponent}, Case{"unknown shooter", 42, Team::Player}}) {
+        match->SendCommand(MakeShot(c.shooter, 10));
+        EXPECT_FALSE(match->InputManager.canTouch) << c.name;
+        Play();
+        EXPECT_FALSE(match->VisualSimulation->IsExecuting) << c.name;
+        EXPECT_EQ(match->TurnManager.CurrentTeam, c.next) << c.name;
+        EXPECT_TRUE(match->InputManager.canTouch) << c.name;
+        EXPECT_TRUE(match->TurnManager.IsCounting()) << c.name;
+    }
+    EXPECT_EQ(UnitAt(Team::Opponent, 0).LogicUnit->Health(), 90);
+}
+
+TEST_F(MatchTest, APerfectShotsPopupWaitsForTheNextTurn) {
+    Balance().maxBattery = 10;
+    auto& mode = Mode<TutorialMatchMode>(); // the turn passes only when asked
+    ASSERT_TRUE(Open(mode));
+    match->MakeUnit({1, "", 1, 0, 0}, Team::Player);
+    match->MakeUnit({1, "", 1, 0, 0}, Team::Opponent);
+    std::vector<int> shown;
+    match->OnPerfectShot.Subscribe([&](Logic::Unit& unit) { shown.push_back(unit.EntityID); });
+
+    match->SendCommand(MakeShot(0, 10, 1));
+    Play();
+    match->SendCommand(MakeShot(0, 10, 1));
+    Play();
+    match->SendCommand(MakeShot(0, 10, 0));
+    Play();
+    EXPECT_TRUE(shown.empty()) << "nothing before the turn passes";
+    EXPECT_EQ(match->PlayerData->Battery(), 2);
+
+    match->TurnManager.DefaultChangeCurrentTeam();
+    EXPECT_EQ(shown, (std::vector<int>{0, 0})) << "one popup for each perfect shot";
+    match->TurnManager.DefaultChangeCurrentTeam();
+    EXPECT_EQ(shown.size(), 2u) << "each shows once";
 }
 
 TEST_F(MatchTest, WithoutAChosenModeTheDefaultOneOpensAnEmptyBoard) {
