@@ -229,6 +229,15 @@ TEST_F(MatchScene, ADeckThatCannotBeBuiltGoesBackToTheCampWithAToast) {
     UserManager::Instance().UserData->Decks.reset(); // no active deck at all
     OpenMatch(MatchModeContainer::Instance().trainMatchMode);
     EXPECT_EQ(SceneName(), "MainMenu");
+    LoadScreenManager::Disappear();
+
+    // The server lists the unit's numbers at its level but not its ultimate's.
+    armies[0].UltraPowerData = std::vector{Level(1, 0, 30)};
+    UnitBalanceManager::Instance().RepaintData(armies);
+    ActiveDeck({Cell(1, 1, armies[0], 2)});
+    OpenMatch(MatchModeContainer::Instance().trainMatchMode);
+    EXPECT_EQ(SceneName(), "MainMenu");
+    EXPECT_NE(h->Find("Toast"), nullptr);
 }
 
 TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses) {
