@@ -16,30 +16,11 @@
 
 namespace TacticsSystem {
 
-namespace {
-bool MostlyVertical(const engine::PointerEvent& e) { return std::abs(e.delta.x) < std::abs(e.delta.y); }
-} // namespace
-
 // ---- SpellDataContainer ----
 
 void SpellDataContainer::Setup() {
     inDeckManager = InDeckSpellsManager::Instance.Get();
     tacticsManager = TacticsManager::Instance.Get();
-}
-
-bool SpellDataContainer::Repaint(const SpellData* value) {
-    if (value)
-        data.emplace(*value);
-    else
-        data.reset();
-    if (isSelected) DeSelected();
-    ChangeHudProperties(value);
-    return true;
-}
-
-void SpellDataContainer::RefreshHudProperties() {
-    if (isSelected) DeSelected();
-    ChangeHudProperties(data ? &*data : nullptr);
 }
 
 void SpellDataContainer::ChangeHudProperties(const SpellData* value) {
@@ -52,10 +33,7 @@ void SpellDataContainer::ChangeHudProperties(const SpellData* value) {
         icon->SetSprite(balance && !balance->icon.empty() ? engine::Sprites::Find(balance->icon) : nullptr);
         icon->SetEnabled(true);
     }
-    if (levelText) {
-        levelText->SetText("LVL " + std::to_string(value->army.Level));
-        levelText->SetEnabled(true);
-    }
+    ShowLevel(value->army.Level);
 }
 
 void SpellDataContainer::EmptyHudProperties() {
@@ -66,100 +44,36 @@ void SpellDataContainer::EmptyHudProperties() {
     if (levelText) levelText->SetEnabled(false);
 }
 
-void SpellDataContainer::GetSelected() {
-    if (!data) return;
-    if (SelectedContainer && SelectedContainer.Get() != this) {
-        GetDeSelected();
-        return;
-    }
-    GameDebug::Log("Selecting SpellContainer here ", GameDebug::Custom);
-    SelectedContainer = GetHandle<SpellDataContainer>();
-    if (!isSelected) Selected();
-}
-
-void SpellDataContainer::GetDeSelected() {
-    GameDebug::Log("Dropping the Selected SpellContainer here", GameDebug::Custom);
-    if (SelectedContainer.Get() == this) SelectedContainer.Reset();
-    if (isSelected) DeSelected();
-}
-
-void SpellDataContainer::ChangingSelection(bool value) {
-    if (value == isSelected) return;
-    if (value)
-        Selected();
-    else
-        DeSelected();
-}
-
-void SpellDataContainer::OnDrag(const engine::PointerEvent& e) {
+float SpellDataContainer::DragThreshold() const {
     TacticsManager* manager = TacticsManager::Instance.Get();
-    if (!manager) return;
-    if (isSelected) {
-        const glm::vec2 pointer = engine::Canvas::ScreenToWorld(e.position);
-        const glm::vec2 here = GetTransform().Position();
-        if (std::abs(pointer.x - here.x) > manager->SpellDragThreshold ||
-            std::abs(pointer.y - here.y) > manager->SpellDragThreshold) {
-            GetDeSelected();
-            engine::log::Info("draging spell");
-            manager->MakeClone(*this);
-        }
-    } else if (MostlyVertical(e) && manager->SpellScrollView) {
-        manager->SpellScrollView->OnDrag(e);
-    }
+    return manager ? manager->SpellDragThreshold : 0;
 }
 
-void SpellDataContainer::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
-    ctx.Ref(json, "bg", bg);
-    ctx.Ref(json, "icon", icon);
-    ctx.Ref(json, "levelText", levelText);
+engine::ScrollView* SpellDataContainer::ScrollView() const {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    return manager ? manager->SpellScrollView.Get() : nullptr;
+}
+
+void SpellDataContainer::StartCarrying() {
+    engine::log::Info("draging spell");
+    if (TacticsManager* manager = TacticsManager::Instance.Get()) manager->MakeClone(*this);
 }
 
 // ---- InDeckSpell, StoredSpell ----
 
-bool InDeckSpell::Repaint(const SpellData* value) { return SpellDataContainer::Repaint(value); }
-
 void InDeckSpell::OnBeginDrag(const engine::PointerEvent&) { TacticsInputManager::DragObjectBeginDrag = true; }
-
-void StoredSpell::SetDraggable(bool value) {
-    if (bg) {
-        engine::Color c = bg->GetColor();
-        c.a = value ? 1.0f : 0.0f;
-        bg->SetColor(c);
-    }
-    GetObject().SetActive(value);
-    isDraggable = value;
-}
 
 bool StoredSpell::Repaint(const SpellData* value, bool draggable) {
     SetDraggable(draggable);
     if (value)
-        if (auto* balance = SpellBalanceManager::Instance().GetBalance(ArmyId(value->army)); balance && SpellName) {
-            std::string key = balance->GetName();
-            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-            nameLocalizationObject = std::make_unique<Localization::LocalizationObject>(SpellName.Get(), key);
-            nameLocalizationObject->SetKey(key);
-            SpellName->SetText(Localization::LocalizationManager::Instance().GetText(key));
-        }
+        if (auto* balance = SpellBalanceManager::Instance().GetBalance(ArmyId(value->army)))
+            ShowName(SpellName.Get(), balance->GetName());
     return SpellDataContainer::Repaint(value);
 }
 
-void StoredSpell::OnBeginDrag(const engine::PointerEvent& e) {
-    TacticsManager* manager = TacticsManager::Instance.Get();
-    if (MostlyVertical(e) && manager && manager->SpellScrollView) {
-        manager->SpellScrollView->OnBeginDrag(e);
-        _isScrolling = true;
-        TacticsInputManager::Scrolling = true;
-    } else {
-        TacticsInputManager::DragObjectBeginDrag = true;
-    }
-}
+void StoredSpell::OnScrollStarted() { TacticsInputManager::Scrolling = true; }
 
-void StoredSpell::OnEndDrag(const engine::PointerEvent& e) {
-    if (!_isScrolling) return;
-    _isScrolling = false;
-    if (TacticsManager* manager = TacticsManager::Instance.Get(); manager && manager->SpellScrollView)
-        manager->SpellScrollView->OnEndDrag(e);
-}
+void StoredSpell::OnPickedUp() { TacticsInputManager::DragObjectBeginDrag = true; }
 
 void StoredSpell::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
     SpellDataContainer::Load(json, ctx);
@@ -181,9 +95,8 @@ void InDeckSpellsManager::Setup() {
 void InDeckSpellsManager::RefreshDeck() {
     engine::log::Info("spell deck: {} spells before, deck {}", prevDeck.data.size(),
                       tacticsManager && tacticsManager->ActiveDeck ? tacticsManager->ActiveDeck->Order : 0);
-    prevDeck = tacticsManager && tacticsManager->ActiveDeck ? TacticDeckSpellData(*tacticsManager->ActiveDeck)
-                                                            : TacticDeckSpellData();
-    Deck = prevDeck;
+    Reload(tacticsManager && tacticsManager->ActiveDeck ? TacticDeckSpellData(*tacticsManager->ActiveDeck)
+                                                        : TacticDeckSpellData());
 }
 
 void InDeckSpellsManager::MakeEmptySpells() {
@@ -213,12 +126,18 @@ bool InDeckSpellsManager::Repaint(bool isFromBase) {
     TacticsManager* manager = tacticsManager ? tacticsManager : TacticsManager::Instance.Get();
     if (!manager) return false;
     MakeEmpty();
+    // A spell the account doesn't own, or one listed twice, can't stand in the deck: it leaves the list
+    // (a stored deck can hold one), so its entry shows in the drawer and the save never sends it.
     std::set<std::string> uuids;
+    std::erase_if(Deck.data, [&](const SpellCoords& entry) {
+        const UserArmy* owned = FindOwned(entry.spell.UUID);
+        if (owned && uuids.insert(owned->UUID).second) return false;
+        GameDebug::Log("The spell deck names a spell that is not owned or is there twice: " + entry.spell.UUID,
+                       GameDebug::Custom);
+        return true;
+    });
     for (std::size_t i = 0; i < Deck.data.size(); ++i) {
-        const UserArmy* owned = FindOwned(Deck.data[i].spell.UUID);
-        // A spell the account doesn't own, or one listed twice, can't stand in the deck.
-        if (!owned || !uuids.insert(owned->UUID).second) return Fallback(isFromBase, i);
-        const SpellData shown(*owned);
+        const SpellData shown(*FindOwned(Deck.data[i].spell.UUID));
         const auto slot = std::find_if(Spells.begin(), Spells.end(),
                                        [](const engine::Handle<InDeckSpell>& s) { return s && !s->data; });
         manager->DeckSpellUsedCapacity += shown.space;
@@ -228,25 +147,20 @@ bool InDeckSpellsManager::Repaint(bool isFromBase) {
         (*slot)->Repaint(&shown);
     }
     if (auto* stored = StoredSpellsManager::Instance.Get()) stored->Repaint(Deck);
-    prevDeck = Deck;
+    Commit();
     manager->DeckChanged = true;
     manager->ShowCounts();
     return true;
 }
 
 bool InDeckSpellsManager::Fallback(bool isFromBase, std::size_t failed) {
-    if (isFromBase) {
-        // The last good list is itself too large (a stored deck can be): the spell at fault leaves it.
-        GameDebug::LogError("ITS A LOOP", GameDebug::Custom);
-        if (failed < Deck.data.size()) Deck.data.erase(Deck.data.begin() + static_cast<std::ptrdiff_t>(failed));
-    } else {
+    if (!isFromBase)
         if (auto* toast = ToastNotificationManager::Instance().MakeToast())
             toast
                 ->SetText(
                     Localization::LocalizationManager::Instance().GetText("You need at most 3 spells in your deck!"))
                 .Show();
-        Deck = prevDeck;
-    }
+    Restore(isFromBase, failed);
     GameDebug::Log("cannot repaint the spell deck", GameDebug::Custom);
     Repaint(true);
     return false;
@@ -256,66 +170,34 @@ bool InDeckSpellsManager::Fallback(bool isFromBase, std::size_t failed) {
 
 void StoredSpellsManager::Awake() { Instance = GetHandle<StoredSpellsManager>(); }
 
-StoredSpell* StoredSpellsManager::MakeEntry(const UserArmy& owned) {
-    if (!tacticsManager || !tacticsManager->StoredSpellsParent) return nullptr;
-    engine::Object* made =
-        engine::ObjectFiles::Instantiate(tacticsManager->StoredSpellPrefab, tacticsManager->StoredSpellsParent.Get());
-    auto* entry = made ? made->GetComponent<TacticsSystem::StoredSpell>() : nullptr;
-    if (!entry) {
-        engine::log::Error("{}: the entry template has no StoredSpell", tacticsManager->StoredSpellPrefab);
-        return nullptr;
-    }
-    made->SetName("Owned " + owned.UUID);
-    StoredSpell.push_back(entry->GetHandle<TacticsSystem::StoredSpell>());
-    const SpellData shown(owned);
-    entry->Setup();
-    entry->Repaint(&shown, false);
-    return entry;
+engine::Object* StoredSpellsManager::EntryParent() const {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    return manager ? manager->StoredSpellsParent.Get() : nullptr;
+}
+
+std::string StoredSpellsManager::EntryTemplate() const {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    return manager ? manager->StoredSpellPrefab : std::string();
 }
 
 void StoredSpellsManager::Setup() {
     Instance = GetHandle<StoredSpellsManager>();
-    tacticsManager = TacticsManager::Instance.Get();
-    StoredSpell.clear();
-    auto& user = UserManager::Instance().UserData;
-    if (user && user->Armies)
-        for (const UserArmy& owned : *user->Armies)
-            if (IsSpell(owned)) MakeEntry(owned);
-    MakeEmpty();
-}
-
-TacticsSystem::StoredSpell* StoredSpellsManager::FindEntry(const std::string& uuid) const {
-    for (const auto& handle : StoredSpell)
-        if (auto* entry = handle.Get(); entry && entry->data && entry->data->army.UUID == uuid) return entry;
-    return nullptr;
-}
-
-void StoredSpellsManager::MakeEmpty() {
-    auto& user = UserManager::Instance().UserData;
-    if (user && user->Armies)
-        for (const UserArmy& owned : *user->Armies)
-            if (IsSpell(owned) && !FindEntry(owned.UUID)) MakeEntry(owned);
-    for (const auto& handle : StoredSpell)
-        if (auto* entry = handle.Get()) entry->SetDraggable(false);
+    OwnedList::Setup();
 }
 
 void StoredSpellsManager::Repaint(const TacticDeckSpellData& deck) {
-    MakeEmpty();
-    for (const auto& handle : StoredSpell) {
-        auto* entry = handle.Get();
-        if (!entry || !entry->data || !IsSpell(entry->data->army)) continue;
-        const std::string& uuid = entry->data->army.UUID;
-        const bool inDeck =
-            std::any_of(deck.data.begin(), deck.data.end(), [&](const SpellCoords& c) { return c.spell.UUID == uuid; });
-        entry->SetDraggable(!inDeck);
-        const SpellData shown = entry->data.value();
-        entry->SpellDataContainer::Repaint(&shown);
-    }
+    OwnedList::Repaint([&deck](const std::string& uuid) {
+        return std::any_of(deck.data.begin(), deck.data.end(),
+                           [&](const SpellCoords& c) { return c.spell.UUID == uuid; });
+    });
 }
 
 // ---- ShowSpellButtonBehaviour ----
 
 void ShowSpellButtonBehaviour::Start() {
+    // A carried spell can open the drawer before the engine starts it: the positions are read and the
+    // button bound once, or a second binding would undo every press.
+    if (started) return;
     if (auto* rect = GetObject().GetComponent<engine::RectTransform>()) defaultPos = rect->anchoredPosition;
     goToPos = openPos ? openPos->anchoredPosition : defaultPos;
     started = true;

@@ -6,6 +6,7 @@
 // not pass SpellMaxCapacity. Like the grid, the row is rebuilt whole after every edit and falls back to
 // the last good list; a stored list that is itself too large loses the spell at fault, so the fallback
 // ends.
+#include "deck/DeckLists.h"
 #include "deck/TacticsData.h"
 #include "engine/text/Text.h"
 #include "engine/tweens/Tween.h"
@@ -24,33 +25,18 @@ namespace TacticsSystem {
 class InDeckSpellsManager;
 class TacticsManager;
 
-class SpellDataContainer : public engine::Component, public engine::DragHandler {
+class SpellDataContainer : public Container<SpellData, SpellDataContainer> {
 public:
-    engine::Handle<engine::Image> bg;
-    engine::Handle<engine::Image> icon;
-    engine::Handle<engine::Text> levelText;
-    std::optional<SpellData> data;
-    bool isDraggable = false;
-    bool isSelected = false;
-    /// The one selected spell container, apart from the unit one.
-    static inline engine::Handle<SpellDataContainer> SelectedContainer;
+    static constexpr const char* Noun = "SpellContainer";
 
-    void OnDrag(const engine::PointerEvent& e) override;
-    virtual void Setup();
-    virtual bool Repaint(const SpellData* value);
-    virtual void Selected() { isSelected = true; }
-    virtual void DeSelected() { isSelected = false; }
-
-    void RefreshHudProperties();
-    void ChangeHudProperties(const SpellData* value);
-    void EmptyHudProperties();
-    void GetSelected();
-    void GetDeSelected();
-    void ChangingSelection(bool value);
-
-    void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+    void Setup() override;
+    void ChangeHudProperties(const SpellData* value) override;
+    void EmptyHudProperties() override;
 
 protected:
+    float DragThreshold() const override;
+    engine::ScrollView* ScrollView() const override;
+    void StartCarrying() override;
     InDeckSpellsManager* inDeckManager = nullptr;
     TacticsManager* tacticsManager = nullptr;
 };
@@ -59,36 +45,29 @@ protected:
 class InDeckSpell : public engine::Named<"TacticsSystem.InDeckSpell", SpellDataContainer>,
                     public engine::BeginDragHandler {
 public:
-    bool Repaint(const SpellData* value) override;
     bool RepaintNull() { return Repaint(nullptr); }
     void OnBeginDrag(const engine::PointerEvent& e) override;
 };
 
 /// One owned spell in the drawer; shown exactly when it is not in the working spell deck.
-class StoredSpell : public engine::Named<"TacticsSystem.StoredSpell", SpellDataContainer>,
-                    public engine::BeginDragHandler,
-                    public engine::EndDragHandler {
+class StoredSpell : public engine::Named<"TacticsSystem.StoredSpell", Owned<SpellDataContainer>> {
 public:
     engine::Handle<engine::Text> SpellName;
-    std::unique_ptr<Localization::LocalizationObject> nameLocalizationObject;
-    bool _isScrolling = false;
 
-    bool IsDraggable() const { return isDraggable; }
-    void SetDraggable(bool value);
     bool Repaint(const SpellData* value, bool draggable);
     using SpellDataContainer::Repaint;
-
-    void OnBeginDrag(const engine::PointerEvent& e) override;
-    void OnEndDrag(const engine::PointerEvent& e) override;
     void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+protected:
+    void OnScrollStarted() override;
+    void OnPickedUp() override;
 };
 
-class InDeckSpellsManager : public engine::Named<"TacticsSystem.InDeckSpellsManager"> {
+class InDeckSpellsManager : public engine::Named<"TacticsSystem.InDeckSpellsManager">,
+                            public WorkingList<TacticDeckSpellData> {
 public:
     static inline engine::Handle<InDeckSpellsManager> Instance;
     std::vector<engine::Handle<InDeckSpell>> Spells;
-    TacticDeckSpellData Deck;
-    TacticDeckSpellData prevDeck;
 
     void Setup();
     void RefreshDeck();
@@ -103,21 +82,27 @@ private:
     TacticsManager* tacticsManager = nullptr;
 };
 
-class StoredSpellsManager : public engine::Named<"TacticsSystem.StoredSpellsManager"> {
+class StoredSpellsManager
+    : public engine::Named<"TacticsSystem.StoredSpellsManager", OwnedList<TacticsSystem::StoredSpell, SpellData>> {
 public:
     static inline engine::Handle<StoredSpellsManager> Instance;
-    std::vector<engine::Handle<StoredSpell>> StoredSpell;
+    std::vector<engine::Handle<TacticsSystem::StoredSpell>>& StoredSpell = entries;
 
     void Setup();
-    void MakeEmpty();
     void Repaint(const TacticDeckSpellData& deck);
-    TacticsSystem::StoredSpell* FindEntry(const std::string& uuid) const;
 
     void Awake() override;
 
-private:
-    TacticsSystem::StoredSpell* MakeEntry(const UserArmy& owned);
-    TacticsManager* tacticsManager = nullptr;
+protected:
+    bool OfKind(const UserArmy& army) const override { return IsSpell(army); }
+    engine::Object* EntryParent() const override;
+    std::string EntryTemplate() const override;
+    void PaintNewEntry(TacticsSystem::StoredSpell& entry, const SpellData& shown) override {
+        entry.Repaint(&shown, false);
+    }
+    void RepaintEntry(TacticsSystem::StoredSpell& entry, const SpellData& shown) override {
+        entry.Repaint(&shown, entry.IsDraggable());
+    }
 };
 
 /// The drawer of owned spells: its button slides it between where it was placed and `openPos` in 1 s.

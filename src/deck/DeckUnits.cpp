@@ -27,12 +27,6 @@ namespace {
 /// The template of a rig icon for balance entries that name a rig but no icon template of their own.
 constexpr const char* kRigIconTemplate = "templates/deck/unit-rig-icon.json";
 
-void DestroyChildren(engine::Object* parent) {
-    if (!parent) return;
-    for (const auto& child : parent->Children())
-        engine::Object::Destroy(child.get());
-}
-
 /// Scales a rig icon so that its bind pose fits its parent's rectangle, standing on the rectangle's bottom
 /// edge: a four-cell tank and a soldier fill their cards alike.
 void FitRig(engine::Object& shown, engine::Rig& rig) {
@@ -92,12 +86,6 @@ void ShowUnitIcon(UnitBalanceManager::UnitLocalBalance* balance, engine::Object*
     }
 }
 
-namespace {
-
-bool MostlyVertical(const engine::PointerEvent& e) { return std::abs(e.delta.x) < std::abs(e.delta.y); }
-
-} // namespace
-
 // ---- DataContainer ----
 
 void DataContainer::Setup() {
@@ -108,27 +96,13 @@ void DataContainer::Setup() {
 
 bool DataContainer::Repaint(const Data* value) {
     if (value && data && value->army.UUID == data->army.UUID) return true;
-    if (value)
-        data.emplace(*value);
-    else
-        data.reset();
-    if (isSelected) DeSelected();
-    ChangeHudProperties(value);
-    return true;
-}
-
-void DataContainer::RefreshHudProperties() {
-    if (isSelected) DeSelected();
-    ChangeHudProperties(data ? &*data : nullptr);
+    return Container::Repaint(value);
 }
 
 void DataContainer::ChangeHudProperties(const Data* value) {
     if (!value) return EmptyHudProperties();
     ShowUnitIcon(UnitBalanceManager::Instance().GetBalance(ArmyId(value->army)), spineIconParent.Get(), icon.Get());
-    if (levelText) {
-        levelText->SetText("LVL " + std::to_string(value->army.Level));
-        levelText->SetEnabled(true);
-    }
+    ShowLevel(value->army.Level);
 }
 
 void DataContainer::EmptyHudProperties() {
@@ -143,31 +117,6 @@ void DataContainer::EmptyHudProperties() {
     if (levelText) levelText->SetEnabled(false);
 }
 
-void DataContainer::GetSelected() {
-    if (!data) return;
-    if (SelectedContainer && SelectedContainer.Get() != this) {
-        GetDeSelected();
-        return;
-    }
-    GameDebug::Log("Selecting Container here ", GameDebug::Custom);
-    SelectedContainer = GetHandle<DataContainer>();
-    if (!isSelected) Selected();
-}
-
-void DataContainer::GetDeSelected() {
-    GameDebug::Log("Dropping the Selected Container here", GameDebug::Custom);
-    if (SelectedContainer.Get() == this) SelectedContainer.Reset();
-    if (isSelected) DeSelected();
-}
-
-void DataContainer::ChangingSelection(bool value) {
-    if (value == isSelected) return;
-    if (value)
-        Selected();
-    else
-        DeSelected();
-}
-
 void DataContainer::Selected() {
     isSelected = true;
     if (bg) bg->SetColor(ColorManager::Instance().tacticsSelectedDataContainerColor);
@@ -178,27 +127,23 @@ void DataContainer::DeSelected() {
     isSelected = false;
 }
 
-void DataContainer::OnDrag(const engine::PointerEvent& e) {
+float DataContainer::DragThreshold() const {
     TacticsManager* manager = TacticsManager::Instance.Get();
-    if (!manager) return;
-    if (isSelected) {
-        const glm::vec2 pointer = engine::Canvas::ScreenToWorld(e.position);
-        const glm::vec2 here = GetTransform().Position();
-        if (std::abs(pointer.x - here.x) > manager->DragThreshold ||
-            std::abs(pointer.y - here.y) > manager->DragThreshold) {
-            GetDeSelected();
-            manager->MakeClone(*this);
-        }
-    } else if (MostlyVertical(e) && manager->UnitScrollView) {
-        manager->UnitScrollView->OnDrag(e);
-    }
+    return manager ? manager->DragThreshold : 0;
+}
+
+engine::ScrollView* DataContainer::ScrollView() const {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    return manager ? manager->UnitScrollView.Get() : nullptr;
+}
+
+void DataContainer::StartCarrying() {
+    if (TacticsManager* manager = TacticsManager::Instance.Get()) manager->MakeClone(*this);
 }
 
 void DataContainer::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
-    ctx.Ref(json, "bg", bg);
-    ctx.Ref(json, "icon", icon);
+    Container::Load(json, ctx);
     ctx.Ref(json, "spineIconParent", spineIconParent);
-    ctx.Ref(json, "levelText", levelText);
 }
 
 // ---- InDeckUnit ----
@@ -340,26 +285,10 @@ void InDeckUnit::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
 
 // ---- StoredUnit ----
 
-void StoredUnit::SetDraggable(bool value) {
-    if (bg) {
-        engine::Color c = bg->GetColor();
-        c.a = value ? 1.0f : 0.0f;
-        bg->SetColor(c);
-    }
-    GetObject().SetActive(value);
-    isDraggable = value;
-}
-
 bool StoredUnit::Repaint(const Data* value) {
     if (value) {
-        if (auto* balance = UnitBalanceManager::Instance().GetBalance(ArmyId(value->army))) {
-            std::string key = balance->GetName();
-            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (UnitName) {
-                nameLocalizationObject = std::make_unique<Localization::LocalizationObject>(UnitName.Get(), key);
-                UnitName->SetText(Localization::LocalizationManager::Instance().GetText(key));
-            }
-        }
+        if (auto* balance = UnitBalanceManager::Instance().GetBalance(ArmyId(value->army)))
+            ShowName(UnitName.Get(), balance->GetName());
         if (UltimateLevelText) UltimateLevelText->SetText("SP LVL " + std::to_string(value->army.UltraPowerLevel));
         auto badge = Badge;
         IconSystem::IconManager::Instance().GetLevelIcon(static_cast<int>(value->army.Level),
@@ -375,23 +304,9 @@ bool StoredUnit::Repaint(const Data* value, bool draggable) {
     return Repaint(value);
 }
 
-void StoredUnit::OnBeginDrag(const engine::PointerEvent& e) {
-    TacticsManager* manager = TacticsManager::Instance.Get();
-    if (MostlyVertical(e) && manager && manager->UnitScrollView) {
-        manager->UnitScrollView->OnBeginDrag(e);
-        _isScrolling = true;
-        TacticsInputManager::Scrolling = true;
-    } else {
-        TacticsInputManager::DragObjectBeginDrag = true;
-    }
-}
+void StoredUnit::OnScrollStarted() { TacticsInputManager::Scrolling = true; }
 
-void StoredUnit::OnEndDrag(const engine::PointerEvent& e) {
-    if (!_isScrolling) return;
-    _isScrolling = false;
-    if (TacticsManager* manager = TacticsManager::Instance.Get(); manager && manager->UnitScrollView)
-        manager->UnitScrollView->OnEndDrag(e);
-}
+void StoredUnit::OnPickedUp() { TacticsInputManager::DragObjectBeginDrag = true; }
 
 void StoredUnit::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
     DataContainer::Load(json, ctx);
@@ -416,9 +331,8 @@ void InDeckUnitsManager::Setup() {
 }
 
 void InDeckUnitsManager::RefreshDeck() {
-    prevDeck =
-        tacticsManager && tacticsManager->ActiveDeck ? TacticDeckData(*tacticsManager->ActiveDeck) : TacticDeckData();
-    Deck = prevDeck;
+    Reload(tacticsManager && tacticsManager->ActiveDeck ? TacticDeckData(*tacticsManager->ActiveDeck)
+                                                        : TacticDeckData());
 }
 
 glm::vec2 InDeckUnitsManager::CellPosition(Coord c) const {
@@ -533,7 +447,7 @@ bool InDeckUnitsManager::PlaceNewUnits(bool isFromBase) {
         if (placed[i]) kept.data.push_back(Deck.data[i]);
     Deck = std::move(kept);
     if (auto* stored = StoredUnitsManager::Instance.Get()) stored->Repaint(Deck);
-    prevDeck = Deck;
+    Commit();
     manager->DeckChanged = true;
     manager->ShowCounts();
     GameDebug::Log("Repainted the deck", GameDebug::Custom);
@@ -542,14 +456,7 @@ bool InDeckUnitsManager::PlaceNewUnits(bool isFromBase) {
 
 bool InDeckUnitsManager::Fallback(bool isFromBase, std::size_t failed) {
     GameDebug::Log("cannot repaint the deck", GameDebug::Custom);
-    if (isFromBase) {
-        // The last good list breaks a rule itself (a stored deck can): drop the placement at fault and
-        // place the rest. Each pass drops one, so this ends.
-        GameDebug::LogError("ITS A LOOP", GameDebug::Custom);
-        if (failed < Deck.data.size()) Deck.data.erase(Deck.data.begin() + static_cast<std::ptrdiff_t>(failed));
-    } else {
-        Deck = prevDeck;
-    }
+    Restore(isFromBase, failed);
     ClearUnits();
     if (tacticsManager) tacticsManager->DeckUnitUsedCapacity = 0;
     PlaceNewUnits(true);
@@ -566,65 +473,31 @@ void InDeckUnitsManager::Load(const nlohmann::json& json, engine::LoadContext& c
 
 void StoredUnitsManager::Awake() { Instance = GetHandle<StoredUnitsManager>(); }
 
-StoredUnit* StoredUnitsManager::MakeEntry(const UserArmy& owned) {
-    if (!tacticsManager || !tacticsManager->StoredUnitsParent) return nullptr;
-    engine::Object* made =
-        engine::ObjectFiles::Instantiate(tacticsManager->StoredUnitPrefab, tacticsManager->StoredUnitsParent.Get());
-    auto* entry = made ? made->GetComponent<StoredUnit>() : nullptr;
-    if (!entry) {
-        engine::log::Error("{}: the entry template has no StoredUnit", tacticsManager->StoredUnitPrefab);
-        return nullptr;
-    }
-    made->SetName("Owned " + owned.UUID);
-    StoredUnits.push_back(entry->GetHandle<StoredUnit>());
-    const Data shown(owned);
-    entry->Setup();
-    entry->spineIconParent = entry->VisualUnitParent;
-    entry->SetDraggable(false);
-    entry->Repaint(&shown);
-    return entry;
+engine::Object* StoredUnitsManager::EntryParent() const {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    return manager ? manager->StoredUnitsParent.Get() : nullptr;
+}
+
+std::string StoredUnitsManager::EntryTemplate() const {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    return manager ? manager->StoredUnitPrefab : std::string();
+}
+
+void StoredUnitsManager::PaintNewEntry(StoredUnit& entry, const Data& shown) {
+    entry.spineIconParent = entry.VisualUnitParent;
+    entry.SetDraggable(false);
+    entry.Repaint(&shown);
 }
 
 void StoredUnitsManager::Setup() {
     Instance = GetHandle<StoredUnitsManager>();
-    tacticsManager = TacticsManager::Instance.Get();
-    StoredUnits.clear();
-    auto& user = UserManager::Instance().UserData;
-    if (user && user->Armies)
-        for (const UserArmy& owned : *user->Armies)
-            if (!IsSpell(owned)) MakeEntry(owned);
-    MakeEmpty();
-}
-
-StoredUnit* StoredUnitsManager::FindEntry(const std::string& uuid) const {
-    for (const auto& handle : StoredUnits)
-        if (StoredUnit* entry = handle.Get(); entry && entry->data && entry->data->army.UUID == uuid) return entry;
-    return nullptr;
-}
-
-void StoredUnitsManager::MakeEmpty() {
-    auto& user = UserManager::Instance().UserData;
-    if (user && user->Armies)
-        for (const UserArmy& owned : *user->Armies)
-            if (!IsSpell(owned) && !FindEntry(owned.UUID)) MakeEntry(owned);
-    for (const auto& handle : StoredUnits)
-        if (StoredUnit* entry = handle.Get()) entry->SetDraggable(false);
+    OwnedList::Setup();
 }
 
 void StoredUnitsManager::Repaint(const TacticDeckData& deck) {
-    MakeEmpty();
-    for (const auto& handle : StoredUnits) {
-        StoredUnit* entry = handle.Get();
-        if (!entry || !entry->data || IsSpell(entry->data->army)) continue;
-        const std::string& uuid = entry->data->army.UUID;
-        const bool inDeck =
-            std::any_of(deck.data.begin(), deck.data.end(), [&](const UnitCoords& c) { return c.UUID == uuid; });
-        entry->SetDraggable(!inDeck);
-        // The owned record may have changed (an upgrade): show the account's copy.
-        const UserArmy* owned = FindOwned(uuid);
-        const Data shown(owned ? *owned : entry->data->army);
-        entry->Repaint(&shown);
-    }
+    OwnedList::Repaint([&deck](const std::string& uuid) {
+        return std::any_of(deck.data.begin(), deck.data.end(), [&](const UnitCoords& c) { return c.UUID == uuid; });
+    });
 }
 
 } // namespace TacticsSystem

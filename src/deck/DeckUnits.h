@@ -12,6 +12,7 @@
 //
 // Cell (x, y) stands where it stands on the player's own board in battle: x from the outer edge toward
 // the middle (mirrored when the player plays the right board), y upward.
+#include "deck/DeckLists.h"
 #include "deck/TacticsData.h"
 #include "engine/rendering/Color.h"
 #include "engine/text/Text.h"
@@ -44,38 +45,28 @@ struct Occupacy {
 };
 
 /// A place that shows one unit: a grid cell or an owned-unit entry.
-class DataContainer : public engine::Component, public engine::DragHandler {
+class DataContainer : public Container<Data, DataContainer> {
 public:
-    engine::Handle<engine::Image> bg;
-    engine::Handle<engine::Image> icon;
+    static constexpr const char* Noun = "Container";
     engine::Handle<engine::Object> spineIconParent;
-    engine::Handle<engine::Text> levelText;
-    std::optional<Data> data;
-    bool isDraggable = false;
-    bool isSelected = false;
     engine::Color defaultBGColor = engine::Color::White();
-    /// The one selected unit container, or none.
-    static inline engine::Handle<DataContainer> SelectedContainer;
 
-    void OnDrag(const engine::PointerEvent& e) override;
-    virtual void Setup();
-    /// Shows `value` (null: nothing). Always true.
-    virtual bool Repaint(const Data* value);
-    virtual void Selected();
-    virtual void DeSelected();
-
-    void RefreshHudProperties();
-    void ChangeHudProperties(const Data* value);
-    void EmptyHudProperties();
-    void GetSelected();
-    void GetDeSelected();
-    void ChangingSelection(bool value);
+    void Setup() override;
+    /// The same army shown already changes nothing.
+    bool Repaint(const Data* value) override;
+    void Selected() override;
+    void DeSelected() override;
+    void ChangeHudProperties(const Data* value) override;
+    void EmptyHudProperties() override;
     /// The army's owned-record id, 0 when nothing is shown.
     std::uint32_t ShownId() const { return data ? data->army.ID : 0; }
 
     void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
 
 protected:
+    float DragThreshold() const override;
+    engine::ScrollView* ScrollView() const override;
+    void StartCarrying() override;
     InDeckUnitsManager* inDeckManager = nullptr;
     TacticsManager* tacticsManager = nullptr;
 };
@@ -117,36 +108,29 @@ private:
 };
 
 /// One owned unit in the list beside the grid; shown exactly when the unit is not in the working deck.
-class StoredUnit : public engine::Named<"TacticsSystem.StoredUnit", DataContainer>,
-                   public engine::BeginDragHandler,
-                   public engine::EndDragHandler {
+class StoredUnit : public engine::Named<"TacticsSystem.StoredUnit", Owned<DataContainer>> {
 public:
     engine::Handle<engine::Object> VisualUnitParent;
     engine::Handle<engine::Text> UnitName;
     engine::Handle<engine::Image> Badge;
     engine::Handle<engine::Text> UltimateLevelText;
-    std::unique_ptr<Localization::LocalizationObject> nameLocalizationObject;
-    bool _isScrolling = false;
-
-    bool IsDraggable() const { return isDraggable; }
-    void SetDraggable(bool value);
 
     bool Repaint(const Data* value) override;
     bool Repaint(const Data* value, bool draggable);
-
-    void OnBeginDrag(const engine::PointerEvent& e) override;
-    void OnEndDrag(const engine::PointerEvent& e) override;
     void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+protected:
+    void OnScrollStarted() override;
+    void OnPickedUp() override;
 };
 
-class InDeckUnitsManager : public engine::Named<"TacticsSystem.InDeckUnitsManager"> {
+class InDeckUnitsManager : public engine::Named<"TacticsSystem.InDeckUnitsManager">,
+                           public WorkingList<TacticDeckData> {
 public:
     static inline engine::Handle<InDeckUnitsManager> Instance;
 
     /// The cells at which a unit is rooted, in scan order.
     std::vector<engine::Handle<InDeckUnit>> Units;
-    TacticDeckData Deck;
-    TacticDeckData prevDeck;
     /// [x][y]
     std::vector<std::vector<engine::Handle<InDeckUnit>>> AllInDeckUnits;
     int row = 0, col = 0;
@@ -175,21 +159,22 @@ private:
     TacticsManager* tacticsManager = nullptr;
 };
 
-class StoredUnitsManager : public engine::Named<"TacticsSystem.StoredUnitsManager"> {
+class StoredUnitsManager : public engine::Named<"TacticsSystem.StoredUnitsManager", OwnedList<StoredUnit, Data>> {
 public:
     static inline engine::Handle<StoredUnitsManager> Instance;
-    std::vector<engine::Handle<StoredUnit>> StoredUnits;
+    std::vector<engine::Handle<StoredUnit>>& StoredUnits = entries;
 
     void Setup();
-    void MakeEmpty();
     void Repaint(const TacticDeckData& deck);
-    StoredUnit* FindEntry(const std::string& uuid) const;
 
     void Awake() override;
 
-private:
-    StoredUnit* MakeEntry(const UserArmy& owned);
-    TacticsManager* tacticsManager = nullptr;
+protected:
+    bool OfKind(const UserArmy& army) const override { return !IsSpell(army); }
+    engine::Object* EntryParent() const override;
+    std::string EntryTemplate() const override;
+    void PaintNewEntry(StoredUnit& entry, const Data& shown) override;
+    void RepaintEntry(StoredUnit& entry, const Data& shown) override { entry.Repaint(&shown); }
 };
 
 } // namespace TacticsSystem

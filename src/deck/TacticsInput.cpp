@@ -80,6 +80,12 @@ void TacticsInputManager::Update() {
     }
 }
 
+bool TacticsInputManager::InDrawer(engine::Object* hit) const {
+    TacticsManager* manager = TacticsManager::Instance.Get();
+    engine::Object* drawer = manager && manager->showSpellButton ? &manager->showSpellButton->GetObject() : nullptr;
+    return hit && drawer && (hit == drawer || hit->IsChildOf(*drawer));
+}
+
 void TacticsInputManager::HandleTap() {
     for (const engine::UIHit& hit : Utility::GetTouchedUI(GestureStart())) {
         if (DataContainer* container = UnitContainerOf(hit.object)) {
@@ -111,6 +117,7 @@ void TacticsInputManager::HandleTap() {
             }
             return;
         }
+        if (InDrawer(hit.object)) return; // the drawer covers the owned units under it
     }
 }
 
@@ -125,6 +132,7 @@ void TacticsInputManager::HandleRelease() {
         } else if (DataContainer* target = UnitContainerOf(hit.object)) {
             return cloneObj->DropOff(target);
         }
+        if (InDrawer(hit.object)) break;
     }
     if (spell)
         spellCloneObj->DropOff(nullptr);

@@ -26,6 +26,8 @@ public:
 private:
     void HandleTap();
     void HandleRelease();
+    /// Whether an interface hit is on the spell drawer, which hides what lies under it.
+    bool InDrawer(engine::Object* hit) const;
     TacticsManager* tacticsManager = nullptr;
     engine::Handle<CloneObject> cloneObj;
     engine::Handle<SpellCloneObject> spellCloneObj;

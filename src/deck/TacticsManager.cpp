@@ -16,12 +16,6 @@ namespace TacticsSystem {
 
 namespace {
 
-void DestroyChildren(engine::Object* parent) {
-    if (!parent) return;
-    for (const auto& child : parent->Children())
-        engine::Object::Destroy(child.get());
-}
-
 void ShowToast(const char* key) {
     if (auto* toast = ToastNotificationManager::Instance().MakeToast())
         toast->SetText(Localization::LocalizationManager::Instance().GetText(key)).Show();
@@ -120,6 +114,10 @@ void TacticsManager::TacticSetup() {
         inDeckUnitsManager->Repaint(false);
     }
     DeckChanged = false;
+}
+
+bool TacticsManager::IsCarrying() const {
+    return (cloneObj && cloneObj->IsCloning()) || (spellCloneObj && spellCloneObj->IsCloning());
 }
 
 void TacticsManager::OnClose() {
@@ -383,9 +381,7 @@ void ActiveDeckManager::Setup() {
         auto toggleHandle = toggle->GetHandle<DeckToggleButton>();
         toggle->Button->onClick.Subscribe(toggle->Life(), [this, toggleHandle, id] {
             TacticsManager* manager = tacticManager;
-            if (!manager || (manager->cloneObj && manager->cloneObj->IsCloning()) ||
-                (manager->spellCloneObj && manager->spellCloneObj->IsCloning()))
-                return;
+            if (!manager || manager->IsCarrying()) return;
             engine::log::Info("changing deck");
             if (toggleHandle) DeckToggleButton::OnButtonSelected.Invoke(toggleHandle.Get());
             ChangeActive(id);
@@ -425,6 +421,9 @@ void ActiveDeckManager::SaveDeck(bool close) {
     if (!isDone) return;
     TacticsManager* manager = tacticManager ? tacticManager : TacticsManager::Instance.Get();
     if (!manager) return;
+    // A carried item has left its place in the grid or the row, not the deck: a save pressed with another
+    // finger meanwhile would send the deck without it. It waits for the drop, as a deck switch does.
+    if (manager->IsCarrying()) return;
     if (manager->UnitSlots != manager->DeckUnitUsedCapacity) {
         ShowToast("You need exactly 7 units in your deck!");
         return;

@@ -76,6 +76,8 @@ public:
     void ResetPanel();
     /// Writes the used counts into their labels.
     void ShowCounts();
+    /// A unit or a spell is being carried.
+    bool IsCarrying() const;
 
     // Unit edits on InDeckUnitsManager::Deck.
     void AddToActiveDeck(const std::string& uuid, Coord coord);

@@ -241,6 +241,51 @@ TEST_F(Edits, CarryingASpellOpensTheDrawer) {
     EXPECT_TRUE(Consistent());
 }
 
+TEST_F(Edits, TheOpenDrawerHidesTheOwnedUnitsUnderIt) {
+    panel->showSpellButton->ForceIsOpen(true);
+    h->StepSeconds(1.2f);
+    engine::Object& drawer = panel->showSpellButton->GetObject();
+    // A shown owned unit that the open drawer covers, at a point with no spell entry on top.
+    std::optional<glm::vec2> covered;
+    for (const auto& entry : TacticsSystem::StoredUnitsManager::Instance->StoredUnits) {
+        if (!entry || !entry->IsDraggable()) continue;
+        const glm::vec2 p = h->ScreenPoint(entry->GetObject());
+        bool onDrawer = false, onSpell = false;
+        for (const auto& hit : Utility::GetTouchedUI(p)) {
+            onDrawer = onDrawer || hit.object == &drawer || hit.object->IsChildOf(drawer);
+            onSpell = onSpell || TacticsSystem::SpellContainerOf(hit.object);
+        }
+        if (onDrawer && !onSpell) {
+            covered = p;
+            break;
+        }
+    }
+    ASSERT_TRUE(covered.has_value()) << "the open drawer lies over the owned units";
+    h->TapAt(*covered);
+    h->Step(2);
+    EXPECT_FALSE(TacticsSystem::DataContainer::SelectedContainer) << "the tap is the drawer's";
+    Drag(*covered, At(Cell(4, 2)));
+    EXPECT_EQ(Shown(), kFirstDeck) << "nor can a unit be picked up through it";
+    EXPECT_TRUE(Consistent());
+}
+
+TEST_F(Edits, ADrawerOpenedBeforeItFirstShowsTogglesOncePerPress) {
+    panel->Close();
+    h->Step(2);
+    Restart(); // a fresh menu: the panel's content, and the drawer in it, has not shown yet
+    auto* drawer = panel->showSpellButton.Get();
+    auto* rect = drawer->GetObject().GetComponent<engine::RectTransform>();
+    const glm::vec2 placed = rect->anchoredPosition;
+    drawer->ForceIsOpen(true);
+    OpenPanel();
+    h->StepSeconds(1.2f);
+    ASSERT_TRUE(drawer->isOpen);
+    h->TapAt(h->ScreenPoint(drawer->spellsButton->GetObject()));
+    h->StepSeconds(1.2f);
+    EXPECT_FALSE(drawer->isOpen);
+    EXPECT_EQ(rect->anchoredPosition, placed) << "it slides back to where it was placed";
+}
+
 TEST_F(Edits, AMostlyVerticalDragScrollsTheOwnedList) {
     auto* list = panel->UnitScrollView.Get();
     const float before = list->content->anchoredPosition.y;

@@ -110,8 +110,9 @@ TEST_F(Lifecycle, SwitchingSendsOnlyAnEditedDeck) {
     EXPECT_TRUE(Consistent());
 }
 
-TEST_F(Lifecycle, ADeckButtonIsIgnoredWhileAUnitIsCarried) {
+TEST_F(Lifecycle, DeckButtonsAndBackWaitWhileAUnitIsCarried) {
     OpenPanel();
+    CountSaves();
     const glm::vec2 from = At(Cell(2, 3));
     h->PressAt(from);
     for (int i = 1; i <= 6; ++i) {
@@ -121,9 +122,41 @@ TEST_F(Lifecycle, ADeckButtonIsIgnoredWhileAUnitIsCarried) {
     ASSERT_TRUE(panel->cloneObj->IsCloning());
     Find("Deck 2")->GetComponent<engine::Button>()->onClick.Invoke();
     EXPECT_TRUE(Selected("Deck 1"));
+    // Back pressed with a second finger: the carried unit has left the grid, not the deck, so nothing is
+    // sent (it would go without that unit).
+    const glm::vec2 back = At("Back");
+    h->PressAt(back, 1);
+    h->Step();
+    h->ReleaseAt(back, 1);
+    h->StepSeconds(0.4f);
+    EXPECT_TRUE(TacticsSystem::ActiveDeckManager::isDone) << "nothing was sent";
+    EXPECT_TRUE(panel->IsOpen());
     h->ReleaseAt(from + Lift());
     h->Step(2);
     EXPECT_EQ(panel->activeDeckmanager->currentDeckID, AccountDeck(1).ID);
+    // Dropped, the deck is whole again and back sends all seven.
+    ASSERT_EQ(panel->DeckUnitUsedCapacity, panel->UnitSlots);
+    const std::size_t sent = static_cast<std::size_t>(panel->UnitSlots) + RowSpells().size();
+    Back();
+    ASSERT_TRUE(SaveEnded());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(AccountDeck(1).Armies->size(), sent) << "every unit and spell";
+}
+
+TEST_F(Lifecycle, AStoredSpellNotOwnedOrListedTwiceLeavesTheRowWithoutAToast) {
+    auto& deck = const_cast<ServerConnection::UserDeck&>(AccountDeck(1));
+    ServerConnection::UserArmy ghost = OwnedOf(16);
+    ghost.UUID = "not-owned";
+    std::vector<ServerConnection::DeckArmy> armies;
+    for (const auto& e : *deck.Armies)
+        if (!TacticsSystem::IsSpell(*e.ArmyData)) armies.push_back(e);
+    for (const auto& spell : {OwnedOf(16), OwnedOf(16), ghost})
+        armies.push_back({8, 8, spell});
+    deck.Armies = armies;
+    OpenPanel();
+    EXPECT_EQ(RowSpells(), std::vector{OwnedOf(16).UUID});
+    EXPECT_TRUE(Consistent());
+    EXPECT_EQ(h->Find("Toast"), nullptr) << "the room is not exceeded: no toast says it is";
 }
 
 TEST_F(Lifecycle, ASaveAlwaysEndsAndBackCanBePressedAgain) {
