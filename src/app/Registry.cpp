@@ -4,6 +4,7 @@
 #include "app/Avatars.h"
 #include "app/BattleCatalog.h"
 #include "app/BotModels.h"
+#include "app/MenuHooks.h"
 #include "app/Online.h"
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
@@ -48,6 +49,7 @@
 #include "menu/adverts/AdManager.h"
 #include "menu/chests/ChestDetailsPanel.h"
 #include "menu/chests/ChestOpenController.h"
+#include "menu/chests/ChestOpenPanel.h"
 #include "menu/chests/RewardVisual.h"
 #include "menu/chests/TimeChestHolder.h"
 #include "menu/currency/CurrencyPanel.h"
@@ -191,11 +193,13 @@ void RegisterComponents() {
     ComponentRegistry::Register<TimeChestHolder>();
     ComponentRegistry::Register<ChestDetailsPanel>();
     ComponentRegistry::Register<ChestOpenController>();
+    ComponentRegistry::Register<ChestOpenPanel>();
     ComponentRegistry::Register<AdRewardVisual>();
     ComponentRegistry::Register<RewardVisual>();
     ComponentRegistry::Register<ChestRewardVisual>();
     ComponentRegistry::Register<Menu::AdStandIn>();
     ComponentRegistry::Register<SettingsPanel>();
+    ConnectMenu();
     // Computer opponent
     ComponentRegistry::Register<Scripts::AI::Helpers::BotHelper>();
     RegisterBotModels();

@@ -20,6 +20,7 @@
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
 #include "foundation/Preferences.h"
+#include "menu/MainMenuManager.h"
 #include "server/ArmyBalance.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
@@ -102,8 +103,8 @@ struct DeckFixture : ::testing::Test {
         return done();
     }
 
-    /// A fresh start of the game: signs up (or in, with the stored credential), joins the balance and
-    /// opens the panel on a canvas of its own.
+    /// A fresh start of the game: signs up (or in, with the stored credential), brings the main menu up and
+    /// joins the balance; the menu's own tactics panel is the one under test.
     void Start(bool signUp) {
         Preferences::ResetForTests();
         Localization::LocalizationManager::ResetForTests();
@@ -143,10 +144,9 @@ struct DeckFixture : ::testing::Test {
         }
         ASSERT_TRUE(Until([&] { return signed_; }));
         if (signUp) ASSERT_TRUE(rest.Save());
-        // The deck scene is the whole menu: it comes up once the slow sign-in is done, as it would in the game.
-        engine::Runtime::Main().LoadScene(static_cast<int>(LoadScreenManager::SceneName::DeckScene));
+        // The menu comes up once the slow sign-in is done, as it would in the game; the panel is its own.
+        engine::Runtime::Main().LoadScene(static_cast<int>(LoadScreenManager::SceneName::MainMenu));
         h->Step(3);
-        LoadScreenManager::Disappear(); // as a menu scene does once it is set up
         bool joined = false, failed = false;
         rest.GetArmy(
             [&](RestfulManager::ResponseData<std::vector<ServerConnection::Army>> reply) {
@@ -163,17 +163,11 @@ struct DeckFixture : ::testing::Test {
         ASSERT_TRUE(Until([&] { return joined || failed; }));
         ASSERT_TRUE(joined);
 
-        auto& canvas = engine::Object::Create("Canvas");
-        canvas.AddComponent<engine::RectTransform>();
-        canvas.AddComponent<engine::Canvas>();
-        canvas.AddComponent<engine::Raycaster>();
-        badge = &engine::Object::Create("Badge", &canvas);
-        engine::Object* made = engine::ObjectFiles::Instantiate("templates/deck/tactics-panel.json", &canvas);
-        ASSERT_NE(made, nullptr);
-        panel = made->GetComponent<TacticsManager>();
+        ASSERT_TRUE(Until([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); }));
+        panel = MainMenuManager::Instance()->PartAs<TacticsManager>("tactics");
         ASSERT_NE(panel, nullptr);
-        panel->notifyObject = badge->GetHandle();
-        panel->Setup();
+        badge = panel->notifyObject.Get();
+        ASSERT_NE(badge, nullptr);
         h->Step();
     }
     void Stop() {

@@ -4,6 +4,7 @@
 // driven by presses. A stand-in realtime link records what the lobby emits and answers on demand.
 #include "app/Registry.h"
 #include "backend/Backend.h"
+#include "backend/Clock.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/device/DataDirectory.h"
@@ -59,6 +60,7 @@ struct LobbyFixture : ::testing::Test {
     std::unique_ptr<engine::device::SecureStore> store;
     std::unique_ptr<engine::Harness> h;
     FakeRealtime realtime;
+    backend::ManualClock clock; // the server's time; the client's countdowns are stepped by hand
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -70,6 +72,7 @@ struct LobbyFixture : ::testing::Test {
         Fresh();
         backend::BackendOptions options;
         options.dataDir = dir / "backend";
+        options.clock = &clock;
         server = std::make_unique<backend::Backend>(options);
         store = std::make_unique<engine::device::SecureStore>(dir / "s.sealed", dir / "s.key", nullptr);
         Window({1280, 720});
@@ -83,6 +86,8 @@ struct LobbyFixture : ::testing::Test {
         rest.Register(
             "Sara",
             [&](Rest::ResponseData<ServerConnection::User> r) {
+                // The server issues the device's password with the registration.
+                if (!r.Data.GoogleID.empty()) Rest::Instance().Password = r.Data.GoogleID;
                 UserManager::Instance().SetUser(std::move(r.Data));
                 done = true;
             },
@@ -97,8 +102,19 @@ struct LobbyFixture : ::testing::Test {
         ASSERT_TRUE(Wait([] { return ConfigManager::Instance().isDone; }));
         h->Step(10);
         Menu::RealtimeLink::SetCurrent(&realtime);
+        Persistent();
+    }
+    /// The canvas that outlives scenes, which toasts and the advert stand-in are made on.
+    void Persistent() {
+        engine::Object& root = engine::Object::Create("Persistent");
+        auto& canvas = root.AddComponent<engine::Canvas>();
+        canvas.sortingLayer = 500;
+        root.AddComponent<engine::Raycaster>();
+        engine::Object::DontDestroyOnLoad(root);
+        Extensions::SetDontDestroyCanvas(&canvas);
     }
     void TearDown() override {
+        Extensions::SetDontDestroyCanvas(nullptr);
         h.reset();
         Menu::RealtimeLink::SetCurrent(nullptr);
         server.reset();
@@ -116,6 +132,7 @@ struct LobbyFixture : ::testing::Test {
     }
     /// A new headless window of that size; atlas pages belong to the renderer that loaded them.
     void Window(glm::ivec2 size) {
+        Extensions::SetDontDestroyCanvas(nullptr);
         engine::Runtime::Main().Reset(); // nothing may draw with the old renderer's sprites
         h.reset();
         h = std::make_unique<engine::Harness>(size);
@@ -124,6 +141,7 @@ struct LobbyFixture : ::testing::Test {
         IconSystem::IconManager::ResetForTests(); // it keeps the flags' sprites
         engine::RigLibrary::Clear();              // and the rigs theirs
         ASSERT_TRUE(engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string()));
+        if (realtime.connected && Menu::RealtimeLink::Current()) Persistent();
     }
     /// Steps frames until `done` holds: a server's answer takes real time, a frame almost none.
     bool Wait(const std::function<bool()>& done, int frames = 200000) { return h->StepUntil(done, frames); }

@@ -26,14 +26,6 @@ using ServerConnection::Restful::RestfulManager;
 
 namespace {
 constexpr float kShownY = -30, kHiddenY = -1000;
-
-UserChest* AccountChest(std::uint64_t id) {
-    auto& users = UserManager::Instance();
-    if (!users.UserData) return nullptr;
-    for (auto& c : users.UserData->Chests)
-        if (c.ID == id) return &c;
-    return nullptr;
-}
 } // namespace
 
 void ChestDetailsPanel::Load(const nlohmann::json& data, engine::LoadContext& ctx) {

@@ -1,5 +1,6 @@
 #include "menu/chests/RewardVisual.h"
 
+#include "deck/DeckUnits.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/rendering/Sprite.h"
@@ -36,12 +37,6 @@ void Show(const engine::Handle<engine::Object>& o, bool on) {
 }
 void Tint(const engine::Handle<engine::Image>& image, const engine::Color& c) {
     if (image) image->SetColor(c);
-}
-
-/// The unit's animated icon under `parent`; false when the unit has none.
-bool SpineIcon(const UnitBalanceManager::UnitLocalBalance& unit, engine::Object* parent) {
-    if (unit.spineIcon.empty() || !parent) return false;
-    return engine::ObjectFiles::Instantiate(unit.spineIcon, parent) != nullptr;
 }
 
 const engine::Sprite* ClosedChest(std::uint32_t chestId) {
@@ -110,12 +105,8 @@ void RewardVisual::Title(std::string key) {
 void RewardVisual::UnitPicture(std::uint32_t unitId) {
     auto* unit = UnitBalanceManager::Instance().GetBalance(unitId);
     if (!unit) return;
-    Show(icon, false);
-    if (!SpineIcon(*unit, spineIconParent.Get())) {
-        // A unit without an animated icon shows its still picture.
-        if (icon) icon->SetSprite(engine::Sprites::Get(unit->icon));
-        Show(icon, icon && icon->sprite);
-    }
+    // The unit as the deck shows it: its animated icon, else its rig, else its still picture.
+    TacticsSystem::ShowUnitIcon(unit, spineIconParent.Get(), icon.Get());
     Title(unit->GetName());
 }
 
@@ -207,14 +198,8 @@ void ChestRewardVisual::Load(const nlohmann::json& data, engine::LoadContext& ct
 void ChestRewardVisual::Repaint(IconID id) { PaintIcon(Icon, id); }
 
 void ChestRewardVisual::UnitPicture(std::uint32_t unitId) {
-    auto* unit = UnitBalanceManager::Instance().GetBalance(unitId);
-    if (!unit) return;
-    if (SpineIcon(*unit, spineIconParent.Get())) {
-        Show(Icon, false);
-        return;
-    }
-    if (Icon) Icon->SetSprite(engine::Sprites::Get(unit->icon));
-    Show(spineIconParent, false);
+    if (auto* unit = UnitBalanceManager::Instance().GetBalance(unitId))
+        TacticsSystem::ShowUnitIcon(unit, spineIconParent.Get(), Icon.Get());
 }
 
 bool ChestRewardVisual::Setup(const ServerConnection::ChestContent& content, bool useCard, bool hasTitle) {

@@ -18,15 +18,13 @@ using ServerConnection::ChestStates;
 using ServerConnection::UserChest;
 using ServerConnection::Restful::RestfulManager;
 
-namespace {
-UserChest* AccountChest(std::uint64_t id) {
+ServerConnection::UserChest* AccountChest(std::uint64_t id) {
     auto& users = UserManager::Instance();
     if (!users.UserData) return nullptr;
     for (auto& c : users.UserData->Chests)
         if (c.ID == id) return &c;
     return nullptr;
 }
-} // namespace
 
 void TimeChestHolder::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.Ref(data, "icon", icon);

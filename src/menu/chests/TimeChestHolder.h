@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+/// The account's chest with that user chest id, or null.
+ServerConnection::UserChest* AccountChest(std::uint64_t id);
+
 class TimeChestHolder : public engine::Named<"TimeChestHolder"> {
 public:
     static constexpr const char* CHEST_FINSIHED_KEY = "chest-finsihed";

@@ -25,6 +25,11 @@ void FeedbackManager::Setup() {
     OnRateUsAction = [this] { RateUs(); };
 }
 
+engine::Task<> FeedbackManager::MenuStart(MainMenuManager&) {
+    Setup();
+    co_return;
+}
+
 void FeedbackManager::Show() {
     Preferences::SetFeedbackPanel(true); // asked once per install, whatever the answer
     GameDebug::Log("showing feedback box", GameDebug::Custom);

@@ -9,6 +9,7 @@
 #include "engine/widgets/TextInput.h"
 #include "foundation/Panel.h"
 #include "foundation/Singletons.h"
+#include "menu/MenuParts.h"
 
 #include <functional>
 
@@ -29,13 +30,17 @@ protected:
     void OnClose() override;
 };
 
-class FeedbackManager : public SingletonBehaviour<FeedbackManager, "FeedbackManager"> {
+class FeedbackManager : public SingletonBehaviour<FeedbackManager, "FeedbackManager">,
+                        public Menu::MenuSetup,
+                        public Menu::MenuPrompt {
 public:
     engine::Handle<CriticismPanel> criticismPanel;
     std::function<void()> OnLaterAction, OnDislikeAction, OnLikeAction, OnRateUsAction;
 
     void Setup();
     void Show();
+    engine::Task<> MenuStart(MainMenuManager& menu) override;
+    void ShowPrompt() override { Show(); }
     void Liked();
     void Disliked();
     void RateUs();

@@ -8,6 +8,7 @@
 #include "foundation/GameDebug.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/TimeManager.h"
+#include "menu/MainMenuManager.h"
 #include "menu/shop/OfferCard.h"
 #include "menu/shop/Purchase.h"
 #include "menu/shop/ShopManager.h"
@@ -105,6 +106,7 @@ void InboxPanel::AddReadMail(std::uint32_t id) {
 void InboxPanel::ShowBadge() {
     if (newMailImage) newMailImage->SetActive(unreadMail != 0);
     if (newMailText) newMailText->SetText(std::to_string(unreadMail));
+    if (auto* menu = MainMenuManager::Instance()) menu->unreadMail = unreadMail;
 }
 
 void InboxPanel::OnOpen() {

@@ -15,6 +15,7 @@
 #include "foundation/Localization.h"
 #include "foundation/Panel.h"
 #include "foundation/SaveObject.h"
+#include "menu/MenuParts.h"
 #include "server/Records.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@
 class OfferCard;
 class MailContent;
 
-class InboxPanel : public engine::Named<"InboxPanel", PanelSystem::Panel> {
+class InboxPanel : public engine::Named<"InboxPanel", PanelSystem::Panel>, public Menu::MenuSetup {
 public:
     struct Data {
         std::vector<std::uint32_t> inboxIDs; // every mail opened on this device; only grows
@@ -55,6 +56,7 @@ public:
     ServerConnection::Inbox* Mail(std::uint32_t id);
 
     bool CanBeClosedByOutsideTouching() const override { return true; }
+    engine::Task<> MenuStart(MainMenuManager&) override { return Setup(); }
     void OnDestroy() override;
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 

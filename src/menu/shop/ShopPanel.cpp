@@ -48,6 +48,17 @@ engine::Task<> ShopPanel::Setup() {
     GetObject().SetActive(false);
 }
 
+engine::Task<> ShopPanel::MenuStart(MainMenuManager&) { co_await Setup(); }
+
+void ShopPanel::OpenAtSection(const std::string& section) {
+    if (section == "Chest")
+        Open(ShopSectionType::Chest);
+    else if (section == "Medal2Coin")
+        Open(ShopSectionType::Medal2Coin);
+    else
+        Open(ShopSectionType::DynamicShop);
+}
+
 void ShopPanel::OnOpen() {
     if (parent) parent->anchoredPosition.x = 0;
     GetObject().SetActive(true);

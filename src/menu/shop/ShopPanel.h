@@ -8,13 +8,16 @@
 #include "engine/widgets/RectTransform.h"
 #include "engine/widgets/ScrollView.h"
 #include "foundation/Panel.h"
+#include "menu/MenuParts.h"
 #include "menu/shop/ShopOffers.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-class ShopPanel : public engine::Named<"ShopPanel", PanelSystem::Panel> {
+class ShopPanel : public engine::Named<"ShopPanel", PanelSystem::Panel>,
+                  public Menu::MenuSetup,
+                  public Menu::MenuSections {
 public:
     enum class ShopSectionType : std::int32_t { Chest = 0, Medal2Coin = 1, DynamicShop = 3 };
 
@@ -44,6 +47,9 @@ public:
     ShopSectionType SectionInView(float contentX) const;
 
     bool CanBeClosedByOutsideTouching() const override { return true; }
+    engine::Task<> MenuStart(MainMenuManager& menu) override;
+    /// "DynamicShop", "Chest" or "Medal2Coin".
+    void OpenAtSection(const std::string& section) override;
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 
 protected:

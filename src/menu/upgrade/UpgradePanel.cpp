@@ -1,5 +1,6 @@
 #include "menu/upgrade/UpgradePanel.h"
 
+#include "deck/DeckUnits.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/rendering/Sprite.h"
@@ -42,6 +43,11 @@ void UpgradePanel::Setup() {
     if (BackButton) BackButton->onClick.Subscribe(Life(), [this] { BackButtonClick(); });
     SelectFirstTab();
     GetObject().SetActive(false);
+}
+
+engine::Task<> UpgradePanel::MenuStart(MainMenuManager&) {
+    Setup();
+    co_return;
 }
 
 void UpgradePanel::SelectFirstTab() {
@@ -294,23 +300,25 @@ void SelectionCard::Setup(SelectionsManager& owner, std::uint32_t id) {
     if (clickButton) clickButton->onClick.Subscribe(Life(), [this] { OnClick(); });
     const std::size_t count = owner.Owned(id).size();
     SetLock(count == 0);
-    std::string nameKey, sprite, animated;
+    std::string nameKey;
     if (owner.Spells()) {
+        std::string sprite;
         for (const auto& e : SpellBalanceManager::Instance().data)
             if (e.ID() == id) nameKey = e.GetName(), sprite = e.icon;
+        if (icon) {
+            icon->GetObject().SetActive(true);
+            icon->SetSprite(engine::Sprites::Find(sprite));
+        }
+        if (spineIconParent) spineIconParent->SetActive(false);
     } else {
-        for (const auto& e : UnitBalanceManager::Instance().data)
-            if (e.ID() == id) nameKey = e.GetName(), sprite = e.icon, animated = e.spineIcon;
+        UnitBalanceManager::UnitLocalBalance* unit = nullptr;
+        for (auto& e : UnitBalanceManager::Instance().data)
+            if (e.ID() == id) unit = &e;
+        if (unit) nameKey = unit->GetName();
+        TacticsSystem::ShowUnitIcon(unit, spineIconParent.Get(), icon.Get());
     }
     if (nameText) ShowKey(*nameText, nameKey);
     if (countText) countText->SetText("X" + std::to_string(count));
-    const bool rig = !animated.empty() && spineIconParent &&
-                     engine::ObjectFiles::Instantiate(animated, spineIconParent.Get()) != nullptr;
-    if (icon) {
-        icon->GetObject().SetActive(!rig);
-        if (!rig) icon->SetSprite(engine::Sprites::Find(sprite));
-    }
-    if (spineIconParent) spineIconParent->SetActive(rig);
     OnUnitSelected(std::nullopt);
 }
 

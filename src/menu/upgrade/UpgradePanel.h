@@ -13,6 +13,7 @@
 #include "foundation/Localization.h"
 #include "foundation/Panel.h"
 #include "foundation/SaveObject.h"
+#include "menu/MenuParts.h"
 #include "server/Records.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ class DescriptionManager;
 class SelectionsManager;
 class UpgradeToggleButton;
 
-class UpgradePanel : public engine::Named<"UpgradePanel", PanelSystem::Panel> {
+class UpgradePanel : public engine::Named<"UpgradePanel", PanelSystem::Panel>, public Menu::MenuSetup {
 public:
     struct SaveData {
         bool hasOpened = false;
@@ -47,6 +48,7 @@ public:
     std::unique_ptr<SaveObject<SaveData>> _saveObject;
 
     void Setup();
+    engine::Task<> MenuStart(MainMenuManager& menu) override;
     void BackButtonClick() { Close(); }
     void CheckNotifyObject();
     /// Whether a unit or spell of that army id is on the screen.

@@ -1,5 +1,6 @@
 #include "menu/upgrade/UpgradeRows.h"
 
+#include "deck/DeckUnits.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/rendering/Sprite.h"
@@ -226,20 +227,14 @@ void UpgradeRow::NotEnoughStar(engine::Text& text) {
 void UnitDetail::Repaint(const UserArmy& unit) {
     copy = unit;
     armyID = ArmyIdOf(unit);
-    const UnitBalanceManager::UnitLocalBalance* entry = nullptr;
-    for (const auto& e : UnitBalanceManager::Instance().data)
+    UnitBalanceManager::UnitLocalBalance* entry = nullptr;
+    for (auto& e : UnitBalanceManager::Instance().data)
         if (e.ID() == armyID) entry = &e;
     ReadLevels(unitHalf, Kind::Unit);
     ReadLevels(ultimateHalf, Kind::Ultimate);
     Prepare(unitHalf);
     Prepare(ultimateHalf);
-    const bool rig = entry && !entry->spineIcon.empty() && spineIconParent &&
-                     engine::ObjectFiles::Instantiate(entry->spineIcon, spineIconParent.Get()) != nullptr;
-    if (icon) {
-        icon->GetObject().SetActive(!rig);
-        if (!rig && entry) icon->SetSprite(engine::Sprites::Find(entry->icon));
-    }
-    if (spineIconParent) spineIconParent->SetActive(rig);
+    TacticsSystem::ShowUnitIcon(entry, spineIconParent.Get(), icon.Get());
     if (nameText && entry) ShowKey(*nameText, entry->GetName());
     if (unitHalf.button) unitHalf.button->onClick.Subscribe(Life(), [this] { OnUnitUpgradeButtonClicked(); });
     if (ultimateHalf.button)

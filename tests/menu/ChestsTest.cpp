@@ -1,0 +1,156 @@
+// Chests by real presses against the embedded server: a held chest is started, then skipped for the medals
+// of its whole unlock time, and the account equals a fresh sign-in's; the details sum random contents; the
+// cards paint each kind; a reward panel lays out its cards and takes them away.
+#include "LobbyFixture.h"
+#include "menu/chests/ChestDetailsPanel.h"
+#include "menu/chests/ChestOpenController.h"
+#include "menu/chests/ChestOpenPanel.h"
+#include "menu/chests/RewardVisual.h"
+#include "menu/chests/TimeChestHolder.h"
+
+using ServerConnection::BundleTypes;
+using ServerConnection::ChestStates;
+
+namespace {
+constexpr const char* kStart = "MenuCanvas/Panels/ChestDetails/Box/Start";
+constexpr const char* kSkip = "MenuCanvas/Panels/ChestDetails/Box/Skip";
+} // namespace
+
+struct Chests : LobbyFixture {
+    /// The tutorial's chest: the one chest a new account can be given.
+    void TakeTutorialChest() {
+        bool done = false;
+        Rest::Instance().GetTutorialChest([&](auto) { done = true; }, [&](auto) { done = true; }, false);
+        ASSERT_TRUE(Wait([&] { return done; }));
+        ASSERT_EQ(Account().Chests.size(), 1u);
+    }
+    TimeChestHolder& Slot(MainMenuManager& menu, std::size_t i) { return *menu.chestHolders.at(i); }
+    void TapSlot(MainMenuManager& menu, std::size_t i) {
+        h->TapAt(h->ScreenPoint(Slot(menu, i).GetObject()));
+        h->StepSeconds(0.5f);
+    }
+};
+
+TEST_F(Chests, ASkipCostsTheWholeUnlockTimeWhateverHasRun) {
+    TakeTutorialChest();
+    auto& menu = OpenMenu();
+    TapSlot(menu, 0);
+    ASSERT_TRUE(h->Tap(kStart));
+    ASSERT_TRUE(Wait([] { return !ChestDetailsPanel::Instance()->IsOpen(); }));
+    h->StepSeconds(1); // the panel slides away
+    for (int i = 0; i < 600; ++i)
+        UserManager::Instance().OnSecondPassed();
+    clock.Advance(600);
+
+    h->StepSeconds(0.5f);
+    TapSlot(menu, 0);
+    auto* details = ChestDetailsPanel::Instance();
+    ASSERT_TRUE(details->IsOpen());
+    EXPECT_FALSE(details->StartUnlockButton->GetObject().ActiveSelf());
+    EXPECT_TRUE(details->SkipUnlockButton->GetObject().ActiveSelf());
+    EXPECT_EQ(details->GemCostText->GetText(), "5"); // 1800 s at 10 medals an hour, not the 1200 s left
+    ASSERT_TRUE(h->Tap(kSkip));
+    ASSERT_TRUE(Wait([] { return ChestOpenController::Instance()->IsOpen(); }, 20000));
+    EXPECT_TRUE(Account().Chests.empty());
+    ExpectCurrenciesMatchServer();
+}
+
+TEST_F(Chests, TheDetailsSumRandomContentsIntoOneCardOfEachKind) {
+    auto& menu = OpenMenu();
+    ServerConnection::UserChest held;
+    held.ID = 77;
+    held.State = ChestStates::LOCK;
+    held.Chest.emplace();
+    held.Chest->ID = 3;
+    held.Chest->Name = "Quick_Game_1";
+    held.Chest->UnlockTime = 3600;
+    const auto content = [](BundleTypes type, std::uint32_t id, std::uint32_t lo, std::uint32_t hi) {
+        ServerConnection::ChestContent c;
+        c.Type = type;
+        c.ID = id;
+        c.Min = lo;
+        c.Max = hi;
+        return c;
+    };
+    held.Chest->Contents = {content(BundleTypes::ARMY, 0, 1, 2), content(BundleTypes::STAR, 0, 10, 10),
+                            content(BundleTypes::ARMY, 0, 3, 5), content(BundleTypes::SPELL, 0, 1, 1),
+                            content(BundleTypes::SPELL, 0, 2, 3)};
+    UserManager::Instance().UserData->Chests.push_back(held);
+    menu.RepaintChestHolders();
+    TapSlot(menu, 0);
+    auto* details = ChestDetailsPanel::Instance();
+    ASSERT_TRUE(details->IsOpen());
+    std::vector<std::string> texts;
+    for (auto& child : details->ChestContentsParent->Children())
+        if (auto* card = child->GetComponent<ChestRewardVisual>(); card && !child->IsDestroying())
+            texts.push_back(card->Text->GetText());
+    EXPECT_EQ(texts, (std::vector<std::string>{"\u00d710", "\u00d74 ~ 7", "\u00d73 ~ 4"}));
+    EXPECT_EQ(details->GemCostText->GetText(), "10");
+}
+
+TEST_F(LobbyFixture, RewardCardsPaintEachKind) {
+    auto& menu = OpenMenu();
+    struct Row {
+        BundleTypes type;
+        std::uint32_t amount;
+        std::string text, title;
+    };
+    const std::vector<Row> rows = {
+        {BundleTypes::STAR, 25, "x25", "STAR"},
+        {BundleTypes::MEDAL, 3, "x3", "MEDAL"},
+        {BundleTypes::XP, 40, "x40", "XP"},
+        {BundleTypes::SPELL, 5, "x5", ""}, // a random spell card names no spell
+        // A new unit the balance doesn't know: "new" in place of the amount, and no picture or title.
+        {BundleTypes::NEW_ARMY, 1, Localization::LocalizationManager::Instance().GetText("new") + " !", ""},
+    };
+    for (const Row& row : rows) {
+        engine::Object* o = engine::ObjectFiles::Instantiate("templates/menu/reward-card.json", &menu.GetObject());
+        auto* card = o->GetComponent<RewardVisual>();
+        ServerConnection::Reward reward;
+        reward.BundleType = row.type;
+        reward.Amount = row.amount;
+        reward.SourceID = row.type == BundleTypes::NEW_ARMY ? 9999 : 0;
+        EXPECT_TRUE(card->Setup(reward, true, true));
+        EXPECT_EQ(card->text->GetText(), row.text);
+        EXPECT_EQ(card->titleLocalizationObject ? card->titleLocalizationObject->Key() : "", row.title);
+    }
+    engine::Object* o = engine::ObjectFiles::Instantiate("templates/menu/chest-content.json", &menu.GetObject());
+    ServerConnection::ChestContent odd;
+    odd.Type = static_cast<BundleTypes>(13);
+    EXPECT_FALSE(o->GetComponent<ChestRewardVisual>()->Setup(odd, true, true)); // refused, not painted
+    ServerConnection::ChestContent spell;
+    spell.Type = BundleTypes::SPELL;
+    spell.ID = 16;
+    spell.Min = spell.Max = 2;
+    auto* content = o->GetComponent<ChestRewardVisual>();
+    EXPECT_TRUE(content->Setup(spell, true, true));
+    EXPECT_EQ(content->Text->GetText(), "\u00d72");
+    EXPECT_EQ(content->titleLocalizationObject->Key(), "SPELL");
+}
+
+TEST_F(LobbyFixture, ARewardPanelShowsOneUntitledCardPerRewardAndTakesThemAwayOnClose) {
+    auto& menu = OpenMenu();
+    engine::Object* made = engine::ObjectFiles::Instantiate("templates/menu/reward-panel.json", &menu.GetObject());
+    auto* panel = made->GetComponent<ChestOpenPanel>();
+    ASSERT_NE(panel, nullptr);
+    ServerConnection::Reward stars, medals;
+    stars.BundleType = BundleTypes::STAR;
+    stars.Amount = 40;
+    medals.BundleType = BundleTypes::MEDAL;
+    medals.Amount = 2;
+    panel->Setup({stars, medals});
+    h->Step(2);
+    ASSERT_TRUE(panel->IsOpen());
+    std::vector<std::string> amounts;
+    for (auto& child : panel->ChestRewardHolderParent->Children()) {
+        auto* card = child->GetComponent<RewardVisual>();
+        ASSERT_NE(card, nullptr);
+        amounts.push_back(card->text->GetText());
+        EXPECT_FALSE(card->rewardTitle->GetObject().ActiveSelf()) << "no title";
+    }
+    EXPECT_EQ(amounts, (std::vector<std::string>{"x40", "x2"}));
+    panel->Close();
+    h->Step(2);
+    EXPECT_FALSE(panel->GetObject().ActiveSelf());
+    EXPECT_TRUE(panel->ChestRewardHolderParent->Children().empty());
+}

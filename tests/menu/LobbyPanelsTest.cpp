@@ -1,0 +1,82 @@
+// The lobby's way into every other screen, by real presses: each button opens its panel alone, the
+// panel's own button closes it, the badges on the lobby go at the first opening, the star counter's plus
+// opens the shop at the star packs, and the deck and upgrade scenes show the menu with their panel open.
+#include "LobbyFixture.h"
+#include "deck/TacticsManager.h"
+#include "foundation/Panel.h"
+#include "menu/shop/ShopPanel.h"
+#include "menu/upgrade/UpgradePanel.h"
+
+namespace {
+
+bool Shown(engine::Object* o) { return o && o->ActiveInHierarchy(); }
+
+} // namespace
+
+TEST_F(LobbyFixture, EveryPanelOpensFromItsLobbyButtonAndClosesByItsOwn) {
+    auto& menu = OpenMenu();
+    auto* tactics = menu.PartAs<TacticsSystem::TacticsManager>("tactics");
+    auto* upgrade = menu.PartAs<UpgradePanel>("upgrade");
+    ASSERT_NE(tactics, nullptr);
+    ASSERT_NE(upgrade, nullptr);
+    // A new player's lobby marks the two screens not yet seen.
+    EXPECT_TRUE(Shown(tactics->notifyObject.Get()));
+    EXPECT_TRUE(Shown(upgrade->notifyObject.Get()));
+
+    struct Row {
+        const char* button;
+        const char* part;
+        const char* close; // inside the panel
+    };
+    const std::vector<Row> rows = {
+        {"Left/Shop", "shop", "Window/Close"},
+        {"Left/Leaderboard", "leaderboard", "Window/Close"},
+        {"Left/Inbox", "inbox", "Window/Close"},
+        {"Right/Settings", "settings", "Box/Close"},
+        {"Right/Upgrade", "upgrade", "Window/Back"},
+        {"Right/Tactics", "tactics", "Content/TopBar/Back"}, // a new account's deck is full: it saves and shuts
+    };
+    const std::vector<PanelSystem::Panel*> home = PanelSystem::Panel::OpenPanel; // the lobby itself
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.part);
+        std::vector<PanelSystem::Panel*> opened = home;
+        opened.push_back(menu.GetPanel(row.part));
+        PanelSystem::Panel* panel = menu.GetPanel(row.part);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(h->Tap(std::string("MenuCanvas/Lobby/") + row.button));
+        ASSERT_TRUE(Wait([&] { return panel->IsOpen(); }, 120));
+        h->StepSeconds(1.2f);
+        EXPECT_EQ(PanelSystem::Panel::OpenPanel, opened) << "it opens alone over the lobby";
+        engine::Object* close = panel->GetObject().Find(row.close);
+        ASSERT_TRUE(Shown(close));
+        h->TapAt(h->ScreenPoint(*close));
+        ASSERT_TRUE(Wait([&] { return !panel->IsOpen(); })) << "its own button closes it";
+        h->StepSeconds(0.5f);
+        EXPECT_EQ(PanelSystem::Panel::OpenPanel, home);
+    }
+    EXPECT_FALSE(Shown(tactics->notifyObject.Get()));
+    EXPECT_FALSE(Shown(upgrade->notifyObject.Get()));
+
+    // The star counter's plus opens the shop at the star packs, and the lobby's shop button at the offers.
+    auto* shop = menu.PartAs<ShopPanel>("shop");
+    ASSERT_TRUE(h->Tap("MenuCanvas/Currency/Stars/Plus"));
+    ASSERT_TRUE(Wait([&] { return shop->IsOpen(); }, 120));
+    ASSERT_TRUE(shop->openningRectTransform);
+    EXPECT_EQ(shop->openningRectTransform.Get(), shop->medal2CoinRectTransform.Get());
+    shop->Close();
+    h->StepSeconds(0.5f);
+    ASSERT_TRUE(h->Tap("MenuCanvas/Lobby/Left/Shop"));
+    ASSERT_TRUE(Wait([&] { return shop->IsOpen(); }, 120));
+    EXPECT_EQ(shop->openningRectTransform.Get(), shop->dynamicRectTransform.Get());
+}
+
+TEST_F(LobbyFixture, TheDeckAndUpgradeScenesAreTheMenuWithTheirPanelOpen) {
+    for (auto [scene, part] : {std::pair{3, "tactics"}, std::pair{4, "upgrade"}}) {
+        SCOPED_TRACE(part);
+        auto& menu = OpenMenu(scene);
+        PanelSystem::Panel* panel = menu.GetPanel(part);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->IsOpen());
+        EXPECT_TRUE(Shown(menu.Part("lobby"))) << "the menu stands behind it";
+    }
+}
