@@ -92,10 +92,11 @@ struct DeckFixture : ::testing::Test {
         server = std::make_unique<backend::Backend>(std::move(options));
     }
 
-    /// Runs frames, and the network between them, until `done` holds (half a minute at most: a sign-up
-    /// hashes a password, slow on a loaded machine).
+    /// Runs frames, and the network between them, until `done` holds (two minutes at most: a sign-up
+    /// hashes a password, and the menu behind the panel fetches its mail, shop and season first, all slow
+    /// on a loaded machine).
     bool Until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             engine::network::HttpClient::Main().Wait(0.01);
             h->Step();
