@@ -6,13 +6,27 @@
 #include "foundation/Extensions.h"
 
 namespace MarketSystem {
+namespace {
+void OpenStore(const Market& market) {
+    if (!engine::device::OpenUrl(market.StoreLink()))
+        engine::log::Error("the store page could not be opened: nothing handles {}", market.StoreLink());
+}
+} // namespace
+
+const std::string& Market::MarketName() const {
+    static const std::string bazaar = "Bazaar", myket = "Myket";
+    return Kind == Adapter::Myket ? myket : bazaar;
+}
+
+std::string Market::StoreLink() const { return "market://details?id=" + PackageId; }
+
 void Market::OpenMarketPanel() const {
-    engine::log::Info("OnOpenMarketPanel function entered");
-    if (!engine::device::OpenUrl(StorePage)) engine::log::Error("the store page could not be opened");
+    if (Kind == Adapter::CafeBazaar) engine::log::Info("OnOpenMarketPanel function entered");
+    OpenStore(*this);
 }
 void Market::GiveReview() const {
-    engine::log::Info("Give review function entered");
-    if (!engine::device::OpenUrl(StorePage)) engine::log::Error("the store page could not be opened");
+    if (Kind == Adapter::CafeBazaar) engine::log::Info("Give review function entered");
+    OpenStore(*this);
 }
 } // namespace MarketSystem
 
@@ -23,10 +37,14 @@ void BuildConfig::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
     if (version <= 0) ctx.Error("Version", "must be a whole number above 0");
     Version = static_cast<std::uint32_t>(std::max(version, 0));
     if (auto it = json.find("Market"); it != json.end() && it->is_object()) {
-        Market.StoreName = ctx.Require<std::string>(*it, "StoreName", "");
-        Market.StorePage = ctx.Require<std::string>(*it, "StorePage", "");
+        const std::string adapter = ctx.Require<std::string>(*it, "Adapter", "");
+        if (adapter == "Myket")
+            Market.Kind = MarketSystem::Market::Adapter::Myket;
+        else if (adapter != "CafeBazaar")
+            ctx.Error("Market", "Adapter must be CafeBazaar or Myket");
+        Market.PackageId = ctx.Require<std::string>(*it, "PackageId", "");
     } else {
-        ctx.Error("Market", "must be an object with StoreName and StorePage");
+        ctx.Error("Market", "must be an object with Adapter and PackageId");
     }
     TutorialIsFullUnlocked = ctx.Get(json, "TutorialIsFullUnlocked", false);
     TutorialIsTesting = ctx.Get(json, "TutorialIsTesting", false);

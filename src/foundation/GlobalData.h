@@ -9,11 +9,17 @@
 #include <string>
 
 namespace MarketSystem {
-/// The app store this build is published in: its name as reported to the servers, and its page.
+/// The app store this build is published in (the build's data names the adapter and the app's package
+/// id): its name as reported to the servers, and its page, a "market://details?id=" link that the system
+/// hands to the installed store.
 struct Market {
-    std::string StoreName;
-    std::string StorePage;
-    const std::string& MarketName() const { return StoreName; }
+    enum class Adapter { CafeBazaar, Myket };
+    Adapter Kind = Adapter::CafeBazaar;
+    std::string PackageId;
+    /// "Bazaar" or "Myket".
+    const std::string& MarketName() const;
+    /// The store's details link for the app.
+    std::string StoreLink() const;
     /// Opens the app's page in the store (forced update); logged when it can't be handed to the system.
     void OpenMarketPanel() const;
     /// Opens the page to rate the app (the rate-us prompt).

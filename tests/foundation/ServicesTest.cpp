@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/device/Url.h"
 #include "engine/scene/Object.h"
 #include "engine/tasks/Dispatcher.h"
 #include "foundation/GlobalData.h"
@@ -185,6 +186,31 @@ TEST_F(Services, BuildDataLoads) {
     EXPECT_GT(global.Version(), 0u);
     EXPECT_EQ(global.OppositeTeam(), Team::Opponent);
     EXPECT_FALSE(global.BuildConfig.IsDebug); // as shipped: no developer keys
+}
+
+TEST_F(Services, EachStoreAdapterNamesItselfAndOpensTheAppsDetailsLink) {
+    const struct {
+        MarketSystem::Market::Adapter kind;
+        const char* name;
+        bool logsEntry;
+    } cases[] = {
+        {MarketSystem::Market::Adapter::CafeBazaar, "Bazaar", true},
+        {MarketSystem::Market::Adapter::Myket, "Myket", false},
+    };
+    engine::device::SetUrlOpener("true"); // an opener that takes the link and does nothing
+    for (const auto& c : cases) {
+        MarketSystem::Market market{c.kind, "com.zelkora.game"};
+        EXPECT_EQ(market.MarketName(), c.name);
+        EXPECT_EQ(market.StoreLink(), "market://details?id=com.zelkora.game");
+        LogCapture log;
+        market.OpenMarketPanel();
+        market.GiveReview();
+        const std::string lines = log.Take();
+        EXPECT_EQ(lines.find("OnOpenMarketPanel function entered") != std::string::npos, c.logsEntry) << c.name;
+        EXPECT_EQ(lines.find("Give review function entered") != std::string::npos, c.logsEntry) << c.name;
+        EXPECT_EQ(lines.find("could not be opened"), std::string::npos) << lines;
+    }
+    engine::device::SetUrlOpener("xdg-open");
 }
 
 TEST(IconImageFile, AnIconIdIsReadFromItsOwnFieldAndAWrongOneIsReported) {

@@ -56,6 +56,17 @@ void EndMatchRewardVisual::Repaint(int iconID) {
                                                 });
 }
 
+namespace {
+// An ease named in the panel's data, or the one given when the name is absent or unknown.
+engine::Ease ReadEase(const nlohmann::json& json, engine::LoadContext& ctx, const char* key, engine::Ease fallback) {
+    const std::string name = ctx.Get(json, key, std::string());
+    if (name.empty()) return fallback;
+    if (const auto ease = engine::ParseEase(name)) return *ease;
+    engine::log::Error("end panel: unknown ease \"{}\" for {}", name, key);
+    return fallback;
+}
+} // namespace
+
 void EndMatchPanelManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
     PanelSystem::Panel::Load(json, ctx);
     ctx.Ref(json, "exitButton", exitButton);
@@ -79,6 +90,7 @@ void EndMatchPanelManager::Load(const nlohmann::json& json, engine::LoadContext&
     win.leftWingVibro = ctx.Get(json, "leftWingVibro", win.leftWingVibro);
     win.rightWingVibro = ctx.Get(json, "rightWingVibro", win.rightWingVibro);
     win.medalStartSize = ctx.Get(json, "medalStartSize", win.medalStartSize);
+    win.medalScaleEase = ReadEase(json, ctx, "medalScaleEase", win.medalScaleEase);
     auto& lose = endPanelLoseProperties;
     ctx.Ref(json, "graveRect", lose.graveRect);
     ctx.Ref(json, "hatRect", lose.hatRect);
@@ -87,6 +99,8 @@ void EndMatchPanelManager::Load(const nlohmann::json& json, engine::LoadContext&
     lose.graveFallDuration = ctx.Get(json, "graveFallDuration", lose.graveFallDuration);
     lose.hatFallDuration = ctx.Get(json, "hatFallDuration", lose.hatFallDuration);
     lose.hatFallDelay = ctx.Get(json, "hatFallDelay", lose.hatFallDelay);
+    lose.gravefallEase = ReadEase(json, ctx, "gravefallEase", lose.gravefallEase);
+    lose.hatFallEase = ReadEase(json, ctx, "hatFallEase", lose.hatFallEase);
 }
 
 void EndMatchPanelManager::Setup(std::uint32_t winnerID, int flag,
@@ -129,7 +143,7 @@ void EndMatchPanelManager::ShowWinPanel() {
     if (engine::Object* medal = p.medalRect.Get()) {
         const glm::vec2 own = medal->transform.LocalScale();
         medal->transform.SetLocalScale(p.medalStartSize);
-        winSeq.Append(engine::Tweens::Scale(*medal, own, p.medalScaleDuration).SetEase(engine::Ease::OutBack));
+        winSeq.Append(engine::Tweens::Scale(*medal, own, p.medalScaleDuration).SetEase(p.medalScaleEase));
     }
     if (engine::Object* wing = p.leftWingRect.Get())
         winSeq.Join(engine::Tweens::PunchRotation(*wing, p.leftWingRotatePower, p.wingDuration, p.leftWingVibro, 1)
@@ -154,10 +168,10 @@ void EndMatchPanelManager::ShowLosePanel() {
         return engine::Tweens::AnchorPos(*rect, rest, duration).SetEase(ease);
     };
     if (engine::Object* grave = p.graveRect.Get())
-        loseSeq.Append(fall(*grave, p.graveStartOffset, p.graveFallDuration, engine::Ease::OutBounce));
+        loseSeq.Append(fall(*grave, p.graveStartOffset, p.graveFallDuration, p.gravefallEase));
     if (engine::Object* hat = p.hatRect.Get()) {
         loseSeq.AppendInterval(p.hatFallDelay);
-        loseSeq.Append(fall(*hat, p.hatStartOffset, p.hatFallDuration, engine::Ease::OutBounce));
+        loseSeq.Append(fall(*hat, p.hatStartOffset, p.hatFallDuration, p.hatFallEase));
     }
 }
 

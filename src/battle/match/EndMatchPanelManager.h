@@ -3,6 +3,7 @@
 // helmet) or a draw, one line per reward received, the change of the flag rating, and the way back to the
 // camp. The winner is named by account id: the signed-in user's id is a victory, another id a defeat and
 // 0 a draw. Animation settings are the scene's.
+#include "engine/tweens/Ease.h"
 #include "engine/tweens/Tween.h"
 #include "foundation/Panel.h"
 #include "server/Records.h"
@@ -40,11 +41,13 @@ public:
         float leftWingRotatePower = 18, rightWingRotatePower = -18;
         int leftWingVibro = 4, rightWingVibro = 4;
         glm::vec2 medalStartSize{0.2f, 0.2f};
+        engine::Ease medalScaleEase = engine::Ease::OutBack;
     };
     struct EndPanelLoseProperties {
         engine::Handle<engine::Object> graveRect, hatRect;
         glm::vec2 graveStartOffset{0, 420}, hatStartOffset{0, 520};
         float graveFallDuration = 0.6f, hatFallDuration = 0.5f, hatFallDelay = 0.15f;
+        engine::Ease gravefallEase = engine::Ease::OutBounce, hatFallEase = engine::Ease::OutBounce;
     };
 
     engine::Handle<engine::Button> exitButton;

@@ -88,8 +88,8 @@ bool GamePlayManager::Setup() {
     OnDecksBuilt.Invoke();
     // After every unit's and HUD's hook, as a popup that joined the hooks during play would be.
     TurnManager.SubscribeTurnChangedAtOnce(life, [this](const Logic::TurnData&) { ShowPerfectShots(); });
-    if (mode->IsBot() && StartBot) StartBot(*this); // after the screen is bound to both decks
-    setupDone.Invoke();
+    setupDone.Invoke();                             // the towers hand out their auras here
+    if (mode->IsBot() && StartBot) StartBot(*this); // after the screen and the auras stand
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "menu/feedback/Feedback.h"
 
 #include "engine/assets/LoadContext.h"
-#include "engine/device/Url.h"
 #include "engine/scene/Object.h"
 #include "engine/tweens/Tweens.h"
 #include "foundation/GameDebug.h"
@@ -57,8 +56,7 @@ engine::Task<> FeedbackManager::AskForRating() {
 
 void FeedbackManager::RateUs() {
     GameDebug::Log("rating", GameDebug::Custom);
-    const std::string& page = GlobalData::Instance().Market().StorePage;
-    if (!page.empty()) engine::device::OpenUrl(page);
+    GlobalData::Instance().Market().GiveReview();
     if (auto* box = DialogueBoxController::Instance()) box->Hide();
 }
 
