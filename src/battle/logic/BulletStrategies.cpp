@@ -60,8 +60,9 @@ HitResult BulletStrategies::BulletBehaviour(const RaycastHit& hit, Bullet& bulle
         DamageData damage =
             isUltimate ? shooter.GetUltimateDamage(*target, headShot) : shooter.GetDamage(*target, headShot);
         IMatch& match = target->Match();
-        HitRequest request(match.GetUnitData(shooter.EntityID), match.GetUnitData(target->EntityID), std::move(damage),
-                           hit.hitPoint, bullet.Type);
+        // A straight shot's request names the target's own record as its shooter too, as peers expect.
+        auto* targetData = match.GetUnitData(target->EntityID);
+        HitRequest request(targetData, targetData, std::move(damage), hit.hitPoint, bullet.Type);
         HitResult result = target->GetHit(std::move(request));
         result.HitType = headShot ? HitTypes::Head : HitTypes::Body;
         return result;
