@@ -6,7 +6,6 @@
 #include "battle/match/GamePlayManager.h"
 #include "battle/units/Aiming.h"
 #include "engine/assets/LoadContext.h"
-#include "engine/assets/ObjectFiles.h"
 #include "engine/input/Input.h"
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/SpriteRenderer.h"
@@ -72,21 +71,7 @@ void DragableUnit::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
 void DragableUnit::OnSetup() {
     const auto offsets = LineDegrees();
     tempDegrees.assign(offsets.size(), 0.0f);
-    aimLines.clear();
-    const engine::AssetRef& line = GamePlayBalance::Instance().aimingLine;
-    for (std::size_t i = 0; i < offsets.size() && !line.Empty(); ++i) {
-        engine::Object* made = engine::ObjectFiles::Instantiate(line.path, &GetObject());
-        auto* component = made ? made->GetComponent<AimingLine>() : nullptr;
-        if (!component) {
-            if (made) engine::Object::Destroy(made);
-            continue;
-        }
-        component->ChangeColor(Extensions::GetColor(Team()));
-        made->transform.SetLocalPosition({0, 0});
-        if (component->damageArea) component->damageArea->GetObject().SetActive(hasAimOutline);
-        made->SetActive(false);
-        aimLines.push_back(component->GetHandle<AimingLine>());
-    }
+    aimLines = MakeAimLines(GetObject(), offsets.size(), Team(), hasAimOutline);
 }
 
 void DragableUnit::OnSelect(const InputManager::StartTouchData&) {

@@ -50,21 +50,30 @@ void DragableUnit::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
 
 float DragableUnit::DragSensitivity() const { return GamePlayBalance::Instance().DragSensitivity; }
 
+std::vector<engine::Handle<AimingLine>> MakeAimLines(engine::Object& parent, std::size_t count, ::Team team,
+                                                     bool outline) {
+    std::vector<engine::Handle<AimingLine>> lines;
+    const engine::AssetRef& line = GamePlayBalance::Instance().aimingLine;
+    for (std::size_t i = 0; i < count && !line.Empty(); ++i) {
+        engine::Object* made = engine::ObjectFiles::Instantiate(line.path, &parent);
+        auto* component = made ? made->GetComponent<AimingLine>() : nullptr;
+        if (!component) {
+            if (made) engine::Object::Destroy(made);
+            continue;
+        }
+        component->ChangeColor(Extensions::GetColor(team));
+        made->transform.SetLocalPosition({0, 0});
+        if (component->damageArea) component->damageArea->GetObject().SetActive(outline);
+        made->SetActive(false);
+        lines.push_back(component->GetHandle<AimingLine>());
+    }
+    return lines;
+}
+
 void DragableUnit::OnSetup() {
     const auto offsets = LineDegrees();
     tempDegrees.assign(offsets.size(), 0.0f);
-    aimLines.clear();
-    const engine::AssetRef& line = GamePlayBalance::Instance().aimingLine;
-    for (std::size_t i = 0; i < offsets.size() && !line.Empty(); ++i) {
-        engine::Object* made = engine::ObjectFiles::Instantiate(line.path, &GetObject());
-        auto* component = made ? made->GetComponent<AimingLine>() : nullptr;
-        if (!component) continue;
-        component->ChangeColor(Extensions::GetColor(Team()));
-        made->transform.SetLocalPosition({0, 0});
-        if (component->damageArea) component->damageArea->GetObject().SetActive(hasAimOutline);
-        made->SetActive(false);
-        aimLines.push_back(component->GetHandle<AimingLine>());
-    }
+    aimLines = MakeAimLines(GetObject(), offsets.size(), Team(), hasAimOutline);
 }
 
 void DragableUnit::SetLine(bool active) {

@@ -37,6 +37,11 @@ namespace Visual {
 /// of either team or of the one given; null when none.
 GameplaySystem::Data::UniversalUnitData* ClosestToTouch(glm::vec2 world, const ::Team* team = nullptr);
 
+/// `count` hidden aim lines under `parent` in the team's colour, their damage areas shown when `outline`;
+/// none when the balance names no aim line.
+std::vector<engine::Handle<AimingLine>> MakeAimLines(engine::Object& parent, std::size_t count, ::Team team,
+                                                     bool outline);
+
 class DragableUnit : public SceneUnit {
 public:
     bool hasAimOutline = false;
