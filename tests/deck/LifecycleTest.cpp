@@ -312,6 +312,8 @@ TEST_F(Lifecycle, TheGridIsLaidOutAsThePlayersBoardOnEitherSide) {
         OpenPanel();
         h->StepSeconds(0.3f);
         ASSERT_FALSE(panel->grid->Enabled()) << "the cells keep where the grid put them";
+        Drag(Entry(OwnedOf(15).UUID), Cell(0, 3)); // a machine of four cells, for the look only
+        ASSERT_EQ(Placements().at(OwnedOf(15).UUID), (std::pair{0, 3}));
         std::map<std::pair<int, int>, glm::vec2> cells; // centres in world units
         for (int x = 0; x < Grid().row; ++x)
             for (int y = 0; y < Grid().col; ++y)

@@ -54,6 +54,16 @@ TEST_F(DeckScreens, PanelFitsWideAndSquareScreens) {
     }
 }
 
+TEST_F(DeckScreens, TheRightBoardWithMachines) {
+    Preferences::SetSide(::Side::Right);
+    OpenPanel();
+    h->StepSeconds(0.5f);
+    Drag(Entry(OwnedOf(15).UUID), Cell(0, 3));
+    Drag(Entry(OwnedOf(4).UUID), Cell(5, 5));
+    ASSERT_EQ(panel->DeckUnitUsedCapacity, panel->UnitSlots);
+    Shot("deck-right-en.png");
+}
+
 TEST_F(DeckScreens, EveryUnitNameFitsItsCard) {
     OpenPanel();
     const auto& entries = TacticsSystem::StoredUnitsManager::Instance->StoredUnits;
