@@ -110,8 +110,14 @@ TEST(Sheet, TheDeveloperSceneShowsEveryUnitUnderItsCircles) {
     auto* gunner =
         scene.harness.Find("Gunner")->Find("Colliders")->GetComponent<UnitBalanceEditor::UnitBalanceController>();
     ASSERT_NE(gunner->data, nullptr);
-    ASSERT_EQ(gunner->data->colliders.size(), 2u);
-    EXPECT_EQ(gunner->data->colliders[1].range, 1400);
+    const auto* rules = Logic::RulesOf(gunner->data->Kind.get());
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->colliders.size(), 2u);
+    EXPECT_EQ(rules->colliders[1].range, 1400);
+    // A look-up of an id the manager doesn't know shows nothing.
+    gunner->kind.clear();
+    gunner->Spawn(999);
+    EXPECT_EQ(gunner->data, nullptr);
     scene.harness.StepSeconds(3.2f);
     EXPECT_TRUE(scene.harness.Screenshot((Out() / "unit-lab.png").string()));
     GlobalData::Instance().BuildConfig.IsDebug = false;
