@@ -77,8 +77,14 @@ TEST_P(MidFlight, EachAttackIsPictured) {
     else
         scene.AimAt(scene.players[0], target);
     if (shot.projectile) {
-        EXPECT_TRUE(scene.harness.StepUntil([&] { return scene.harness.Find(shot.projectile) != nullptr; }, 240));
-        scene.harness.StepSeconds(0.2f);
+        // Pictured a moment after it leaves, while it is still on its way.
+        EXPECT_TRUE(scene.harness.StepUntil(
+            [&] {
+                auto* flying = scene.harness.Find(shot.projectile);
+                return flying && flying->ActiveInHierarchy();
+            },
+            240));
+        scene.harness.StepSeconds(0.1f);
     } else {
         scene.harness.StepSeconds(0.45f);
     }
