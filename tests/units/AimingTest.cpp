@@ -31,6 +31,11 @@ TEST(Aiming, APullOrAnArmedUnitLeftWhenTheTurnPassesSendsNothing) {
     sniper.Deselect({sniper.Position(), 0});
     ASSERT_TRUE(sniper.IsSelected());
     ASSERT_FALSE(scene.match->InputManager.canTouch);
+    sniper.OnTurnChanged(); // disarms, and leaves the touch switch to the match for the new turn
+    EXPECT_FALSE(sniper.IsSelected());
+    EXPECT_FALSE(scene.match->InputManager.canTouch);
+    sniper.Deselect({sniper.Position(), 0});
+    ASSERT_TRUE(sniper.IsSelected());
     PassTurn(scene);
     EXPECT_FALSE(sniper.IsSelected());
 
