@@ -1,5 +1,6 @@
 #include "app/BattleCatalog.h"
 
+#include "battle/logic/KindPart.h"
 #include "battle/logic/Unit.h"
 #include "battle/logic/UnitKinds.h"
 #include "battle/match/GamePlayScene.h"
@@ -7,27 +8,12 @@
 #include "server/ArmyBalance.h"
 #include "server/UserManager.h"
 
-#include <array>
 #include <memory>
 #include <string_view>
 
 namespace app {
 
 namespace {
-
-/// A unit kind's balance part as the rules read it.
-class LogicKindPart : public Balance::KindPart {
-public:
-    explicit LogicKindPart(std::unique_ptr<Logic::UnitKindBalance> kind) : kind(std::move(kind)) {}
-    const std::string& Key() const override { return kind->Key; }
-    std::uint32_t ID() const override { return kind->ID; }
-    void SetID(std::uint32_t id) override { kind->ID = id; }
-    void Load(const nlohmann::json& data, engine::LoadContext& ctx) override { kind->Load(data, ctx); }
-    const Logic::UnitKindBalance& Rules() const { return *kind; }
-
-private:
-    std::unique_ptr<Logic::UnitKindBalance> kind;
-};
 
 /// The signed-in user's active deck as the training mode reads it.
 std::optional<std::vector<GameplaySystem::Modes::DeckArmy>> ActiveDeck() {
@@ -57,8 +43,7 @@ BattleCatalog& BattleCatalog::Instance() {
 
 const Logic::UnitKindBalance* BattleCatalog::GetBalance(std::uint32_t unitID) {
     auto* entry = UnitBalanceManager::Instance().GetBalance(unitID);
-    const auto* part = entry ? dynamic_cast<const LogicKindPart*>(entry->Kind.get()) : nullptr;
-    return part ? &part->Rules() : nullptr;
+    return entry ? Logic::RulesOf(entry->Kind.get()) : nullptr;
 }
 
 const Logic::UnitBalance* BattleCatalog::GetServerBalance(std::uint32_t unitID, std::uint32_t level) {
@@ -96,9 +81,7 @@ SpellSystem::SpellUI* BattleCatalog::MakeSpell(const GameplaySystem::Data::DeckD
 }
 
 void RegisterBattle() {
-    for (std::string_view name : Logic::UnitKindNames())
-        UnitBalanceManager::Kinds().Register(
-            std::string(name), [name] { return std::make_unique<LogicKindPart>(Logic::MakeKindBalance(name)); });
+    Logic::RegisterKindParts(UnitBalanceManager::Kinds());
     GamePlayScene::catalog = &BattleCatalog::Instance();
 
     // The modes live for the whole program.

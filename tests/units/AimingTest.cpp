@@ -5,6 +5,8 @@
 #include "battle/units/Projectiles.h"
 #include "battle/units/UnitHUD.h"
 #include "battle/units/VisualBuffs.h"
+#include "engine/input/Input.h"
+#include "foundation/Extensions.h"
 
 using namespace unitstest;
 
@@ -29,6 +31,11 @@ TEST(Aiming, APullOrAnArmedUnitLeftWhenTheTurnPassesSendsNothing) {
     sniper.Deselect({sniper.Position(), 0});
     ASSERT_TRUE(sniper.IsSelected());
     ASSERT_FALSE(scene.match->InputManager.canTouch);
+    sniper.OnTurnChanged(); // disarms, and leaves the touch switch to the match for the new turn
+    EXPECT_FALSE(sniper.IsSelected());
+    EXPECT_FALSE(scene.match->InputManager.canTouch);
+    sniper.Deselect({sniper.Position(), 0});
+    ASSERT_TRUE(sniper.IsSelected());
     PassTurn(scene);
     EXPECT_FALSE(sniper.IsSelected());
 
@@ -80,16 +87,82 @@ TEST(Projectiles, AnArcWhoseEndIsStraightBelowItsStartLands) {
         ASSERT_NE(made, nullptr);
         Visual::Flight flight{made->GetComponent<Visual::Bullet>()->GetHandle<Visual::Bullet>(),
                               made->GetComponent<Visual::Bullet>()->State(), bullet};
+        std::vector<glm::vec2> shot, destroyed;
+        flight.bullet->OnShootEvent.Subscribe([&](const ItemSpawnData& at) { shot.push_back(at.position); });
+        flight.bullet->OnDestroyEvent.Subscribe([&](const ItemSpawnData& at) { destroyed.push_back(at.position); });
         flight.bullet->Shoot(bullet, -1, 0, -1);
+        EXPECT_EQ(shot, std::vector<glm::vec2>{glm::vec2(4, 4)});
         int frames = 0;
         while (!flight.Move() && frames < 600) {
             scene.harness.Step();
             ++frames;
         }
         EXPECT_LT(frames, 600) << "from (4, 4) to (" << end.x / 10000 << ", " << end.y / 10000 << ")";
+        ASSERT_EQ(destroyed.size(), 1u) << "raised once, on arrival";
+        EXPECT_LT(glm::length(destroyed[0] - glm::vec2(end) / 10000.0f), 0.5f);
         scene.harness.Step();
         EXPECT_TRUE(flight.Gone());
     }
+}
+
+TEST(Projectiles, AnExplosionIsACopyAtItsPointScaledByItsRadius) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    engine::Object* made = Visual::ExplosionAnimationController::MakeExplosion(
+        engine::AssetRef{"templates/effects/explosion-big.json", {}}, {3, 2}, 2, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(glm::vec2(made->transform.Position()), glm::vec2(3, 2));
+    EXPECT_EQ(glm::vec2(made->transform.LocalScale()), glm::vec2(2, 2));
+    EXPECT_EQ(Visual::ExplosionAnimationController::MakeExplosion({}, {0, 0}, 1, 1), nullptr);
+}
+
+TEST(Aiming, AnArmedTapUnitPosesAimingAndOnlyThePrimaryPointerPicksItsTarget) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    ASSERT_TRUE(scene.Open({{"Sniper", 5, 3}}, {{"Gunner", 5, 3}}));
+    scene.TurnOf(scene.players[0]);
+    auto& sniper = dynamic_cast<Visual::SelectableUnit&>(UnitsScene::Scene(scene.players[0]));
+    ASSERT_TRUE(sniper.Animator);
+    sniper.Deselect({sniper.Position(), 0});
+    ASSERT_TRUE(sniper.IsSelected());
+    EXPECT_TRUE(sniper.Animator->GetBool("Aiming"));
+
+    // A second finger lands on the enemy: nothing is picked.
+    const glm::vec2 enemy = engine::Camera::Main()->WorldToScreen(UnitsScene::Scene(scene.opponents[0]).Position());
+    engine::Input::InjectPress(enemy, 1);
+    scene.harness.Step();
+    EXPECT_TRUE(sniper.IsSelected());
+    EXPECT_EQ(scene.match->VisualSimulation->ActiveCommand(), nullptr);
+    engine::Input::InjectRelease(enemy, 1);
+    scene.harness.Step();
+
+    scene.harness.PressAt(enemy);
+    scene.harness.Step();
+    scene.harness.ReleaseAt(enemy);
+    scene.harness.Step();
+    EXPECT_FALSE(sniper.IsSelected());
+    EXPECT_FALSE(sniper.Animator->GetBool("Aiming"));
+    EXPECT_NE(scene.match->VisualSimulation->ActiveCommand(), nullptr);
+    EXPECT_TRUE(scene.PlayOut());
+}
+
+TEST(UnitHUD, ChangeColorPaintsTheNumbersAndTheirIconsInTheTeamColour) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    ASSERT_TRUE(scene.Open({{"Gunner", 5, 3}}, {{"Gunner", 5, 3}}));
+    for (auto* data : {scene.players[0], scene.opponents[0]}) {
+        auto& hud = *UnitsScene::Scene(data).HUD;
+        ASSERT_TRUE(hud.unitHealthIcon && hud.unitShieldIcon && hud.healthText && hud.shieldText);
+        hud.ChangeColor();
+        const engine::Color team = Extensions::GetColor(data->Team());
+        for (engine::Color c : {hud.healthText->GetColor(), hud.shieldText->GetColor(), hud.unitHealthIcon->GetColor(),
+                                hud.unitShieldIcon->GetColor()})
+            EXPECT_TRUE(c == team);
+    }
+    EXPECT_FALSE(Extensions::GetColor(Team::Player) == Extensions::GetColor(Team::Opponent));
 }
 
 TEST(StatusEffects, ADiversBombGoesOffAtTheFourthTurnChangeAndShowsWhatTheLogicDealt) {

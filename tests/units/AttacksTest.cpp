@@ -20,31 +20,40 @@ struct Attack {
     Placed shooter;            // on the shooting side
     std::vector<Placed> enemy; // on the other side; the first is aimed at
     Gesture gesture;
-    int hits;    // hits the playback shows
-    int battery; // what the shooter's side earns
+    int hits;                // hits the playback shows
+    int battery;             // what the shooter's side earns
+    std::vector<int> health; // each enemy's health afterwards, in `enemy` order; each starts with 100
 };
 
-// Targets stand on the other board; the aim goes at the first of them (for a drag, at its centre).
+// Targets stand on the other board; the aim goes at the first of them (for a drag, at its centre). Every
+// unit has 100 health and deals 60 (a head shot twice that, the rocket man's twice that on equipment).
 const Attack Attacks[] = {
-    {"Gunner", {"Gunner", 5, 3}, {{"Trench", 1, 3}}, Gesture::Aim, 1, 0},
-    {"Sniper", {"Sniper", 5, 3}, {{"Gunner", 1, 3}}, Gesture::TapUnit, 1, 0},
+    {"Gunner", {"Gunner", 5, 3}, {{"Trench", 1, 3}}, Gesture::Aim, 1, 0, {40}},
+    {"Sniper", {"Sniper", 5, 3}, {{"Gunner", 1, 3}}, Gesture::TapUnit, 1, 0, {0}},
     {"MachineGunner kills and hits the unit behind",
      {"MachineGunner", 5, 3},
      {{"Gunner", 1, 3}, {"Gunner", 3, 3}},
      Gesture::Aim,
      4,
-     1},
-    {"ElectricTower", {"ElectricTower", 5, 2}, {{"Tank", 1, 2}}, Gesture::Aim, 1, 0},
-    {"TeslaTower", {"TeslaTower", 5, 1}, {{"Gunner", 1, 1}, {"Gunner", 3, 1}, {"Gunner", 5, 1}}, Gesture::Aim, 3, 1},
-    {"Helicopter", {"Helicopter", 5, 3}, {{"Tank", 1, 3}}, Gesture::Aim, 1, 0},
-    {"Mortar", {"Mortar", 5, 3}, {{"Gunner", 2, 3}, {"Gunner", 2, 4}}, Gesture::Aim, 2, 0},
-    {"RPGMan destroys equipment", {"RPGMan", 5, 3}, {{"Jet", 2, 3}}, Gesture::Aim, 1, 1},
-    {"Tank hits two", {"Tank", 5, 3}, {{"Gunner", 2, 3}, {"Gunner", 2, 4}}, Gesture::Aim, 2, 1},
-    {"OverlordTank", {"OverlordTank", 5, 3}, {{"Gunner", 5, 3}}, Gesture::Aim, 2, 0},
-    {"Jet", {"Jet", 5, 3}, {{"Gunner", 2, 3}}, Gesture::TapUnit, 1, 0},
-    {"RocketLauncher", {"RocketLauncher", 5, 3}, {{"Gunner", 2, 3}}, Gesture::TapPoint, 1, 0},
-    {"IronDome", {"IronDome", 4, 3}, {{"Gunner", 2, 3}}, Gesture::TapPoint, 1, 0},
-    {"Diver plants a bomb", {"Diver", 5, 3}, {{"Gunner", 2, 3}}, Gesture::TapUnit, 0, 0},
+     1,
+     {0, 0}},
+    {"ElectricTower", {"ElectricTower", 5, 2}, {{"Tank", 1, 2}}, Gesture::Aim, 1, 0, {40}},
+    {"TeslaTower",
+     {"TeslaTower", 5, 1},
+     {{"Gunner", 1, 1}, {"Gunner", 3, 1}, {"Gunner", 5, 1}},
+     Gesture::Aim,
+     3,
+     1,
+     {40, 40, 40}},
+    {"Helicopter", {"Helicopter", 5, 3}, {{"Tank", 1, 3}}, Gesture::Aim, 1, 0, {40}},
+    {"Mortar", {"Mortar", 5, 3}, {{"Gunner", 2, 3}, {"Gunner", 2, 4}}, Gesture::Aim, 2, 0, {40, 40}},
+    {"RPGMan destroys equipment", {"RPGMan", 5, 3}, {{"Jet", 2, 3}}, Gesture::Aim, 1, 1, {0}},
+    {"Tank hits two", {"Tank", 5, 3}, {{"Gunner", 2, 3}, {"Gunner", 2, 4}}, Gesture::Aim, 2, 1, {40, 40}},
+    {"OverlordTank", {"OverlordTank", 5, 3}, {{"Gunner", 5, 3}}, Gesture::Aim, 2, 0, {0}},
+    {"Jet", {"Jet", 5, 3}, {{"Gunner", 2, 3}}, Gesture::TapUnit, 1, 0, {40}},
+    {"RocketLauncher", {"RocketLauncher", 5, 3}, {{"Gunner", 2, 3}}, Gesture::TapPoint, 1, 0, {40}},
+    {"IronDome", {"IronDome", 4, 3}, {{"Gunner", 2, 3}}, Gesture::TapPoint, 1, 0, {40}},
+    {"Diver plants a bomb", {"Diver", 5, 3}, {{"Gunner", 2, 3}}, Gesture::TapUnit, 0, 0, {100}},
 };
 
 struct Case {
@@ -105,10 +114,12 @@ void Fire(const Case& c) {
     for (auto& [id, count] : shown)
         totalShown += count;
     EXPECT_EQ(totalShown, attack.hits);
-    int damaged = 0;
-    for (auto* e : enemies)
-        damaged += e->LogicUnit->Health() < healthBefore[e->EntityID()] ? 1 : 0;
-    if (attack.hits > 0) EXPECT_GT(damaged, 0) << "no enemy took damage";
+    std::vector<int> health;
+    for (auto* e : enemies) {
+        EXPECT_EQ(healthBefore[e->EntityID()], 100);
+        health.push_back(e->LogicUnit->Health());
+    }
+    EXPECT_EQ(health, attack.health);
     EXPECT_EQ(scene.match->GetPlayerData(c.side).Battery() - batteryBefore, attack.battery);
     for (auto& [id, data] : scene.match->AllData) {
         auto& unit = UnitsScene::Scene(data);

@@ -77,8 +77,14 @@ TEST_P(MidFlight, EachAttackIsPictured) {
     else
         scene.AimAt(scene.players[0], target);
     if (shot.projectile) {
-        EXPECT_TRUE(scene.harness.StepUntil([&] { return scene.harness.Find(shot.projectile) != nullptr; }, 240));
-        scene.harness.StepSeconds(0.2f);
+        // Pictured a moment after it leaves, while it is still on its way.
+        EXPECT_TRUE(scene.harness.StepUntil(
+            [&] {
+                auto* flying = scene.harness.Find(shot.projectile);
+                return flying && flying->ActiveInHierarchy();
+            },
+            240));
+        scene.harness.StepSeconds(0.1f);
     } else {
         scene.harness.StepSeconds(0.45f);
     }
@@ -110,8 +116,14 @@ TEST(Sheet, TheDeveloperSceneShowsEveryUnitUnderItsCircles) {
     auto* gunner =
         scene.harness.Find("Gunner")->Find("Colliders")->GetComponent<UnitBalanceEditor::UnitBalanceController>();
     ASSERT_NE(gunner->data, nullptr);
-    ASSERT_EQ(gunner->data->colliders.size(), 2u);
-    EXPECT_EQ(gunner->data->colliders[1].range, 1400);
+    const auto* rules = Logic::RulesOf(gunner->data->Kind.get());
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->colliders.size(), 2u);
+    EXPECT_EQ(rules->colliders[1].range, 1400);
+    // A look-up of an id the manager doesn't know shows nothing.
+    gunner->kind.clear();
+    gunner->Spawn(999);
+    EXPECT_EQ(gunner->data, nullptr);
     scene.harness.StepSeconds(3.2f);
     EXPECT_TRUE(scene.harness.Screenshot((Out() / "unit-lab.png").string()));
     GlobalData::Instance().BuildConfig.IsDebug = false;

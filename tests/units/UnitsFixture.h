@@ -2,6 +2,7 @@
 // A real match scene, drawn offscreen: the sandbox mode, the kinds' balance entries as the designers set
 // them (Managers/UnitBalanceManager.json), every unit made from its template, and a camera over both
 // boards. Units are aimed by the gestures a finger makes on them; a frame is a real App frame.
+#include "battle/logic/KindPart.h"
 #include "battle/logic/LogicSimulation.h"
 #include "battle/logic/MatchData.h"
 #include "battle/logic/Unit.h"
@@ -30,6 +31,7 @@
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Localization.h"
 #include "foundation/Preferences.h"
+#include "server/ArmyBalance.h"
 
 #include <filesystem>
 #include <fstream>
@@ -120,6 +122,9 @@ public:
         ComponentRegistry::Register<PopupSystem::PopupObject>();
         ComponentRegistry::Register<Localization::LocalizationText>();
         Visual::RegisterUnitTypes();
+        // The unit balance manager reads its entries with the rules' kinds, as the program registers them.
+        Logic::RegisterKindParts(UnitBalanceManager::Kinds());
+        UnitBalanceManager::ResetForTests();
         engine::RigLibrary::Clear();
         if (harness.Ready()) engine::Sprites::Load(engine::Assets::PathOf("atlas/index.json").string());
         auto& camera = engine::Object::Create("Main Camera");
@@ -184,10 +189,10 @@ public:
         }
         input.Update({.up = true, .world = to});
     }
-    /// A pull that aims the unit's shot at a world point, as far away as the point.
+    /// A pull that aims the unit's shot at a world point: DragSensitivity times shorter than the way there.
     void AimAt(UniversalUnitData* unit, glm::vec2 target) {
         const glm::vec2 from = Scene(unit).Position();
-        Pull(unit, from - (target - from));
+        Pull(unit, from - (target - from) / GamePlayBalance::Instance().DragSensitivity);
     }
     /// A tap on the unit through the match's input, then a finger down and up on the screen over `target`.
     void TapThenTap(UniversalUnitData* unit, glm::vec2 target) {

@@ -158,6 +158,7 @@ void SelectableUnit::IsSelected(bool value) {
         if (auto* match = GamePlayManager::Instance) match->InputManager.canTouch = !value;
     ShowMarker(value);
     isSelected = value;
+    if (Animator) Animator->SetBool("Aiming", value);
     OnIsSelectedChanged(value);
 }
 
@@ -168,13 +169,10 @@ void SelectableUnit::OnDeselect(const InputManager::EndTouchData& end) {
 }
 
 void SelectableUnit::Update() {
-    if (!isSelected) return;
-    for (int i = 0; i < engine::Input::TouchCount(); ++i) {
-        const engine::Touch touch = engine::Input::GetTouch(i);
-        if (touch.phase != engine::TouchPhase::Began) continue;
-        if (auto* camera = Extensions::Camera()) Press(camera->ScreenToWorld(touch.position));
-        return; // the primary pointer only
-    }
+    // The primary pointer only, the one the match's own touch handling reads: a second finger that lands
+    // while the unit is armed picks nothing.
+    if (!isSelected || !engine::Input::GetMouseButtonDown(0)) return;
+    if (auto* camera = Extensions::Camera()) Press(camera->ScreenToWorld(engine::Input::MousePosition()));
 }
 
 void SelectableUnit::Press(glm::vec2 world) {
@@ -193,6 +191,7 @@ void SelectableUnit::OnTurnChanged() {
     // Disarmed without reopening touch input: the match decides that for the new turn.
     ShowMarker(false);
     isSelected = false;
+    if (Animator) Animator->SetBool("Aiming", false);
     OnIsSelectedChanged(false);
 }
 

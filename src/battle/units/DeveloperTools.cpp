@@ -1,6 +1,7 @@
 #include "battle/units/DeveloperTools.h"
 
-#include "battle/logic/UnitKinds.h"
+#include "battle/logic/KindPart.h"
+#include "battle/units/Unit.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectFiles.h"
@@ -16,7 +17,6 @@
 #include "foundation/GlobalUpdate.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace Visual {
@@ -42,9 +42,9 @@ void AnimationTestController::Start() {
     }(GetHandle<AnimationTestController>()));
 }
 
-void AnimationTestController::Update() {
+void AnimationTestController::LateUpdate() {
     if (!followTarget || !target || !skeleton) return;
-    skeleton->AimAt(target->transform.Position());
+    skeleton->PlaceBoneAt(bone, target->transform.Position());
 }
 
 bool OpenUnitLab() {
@@ -79,26 +79,6 @@ void WatchUnitLabKey() {
 
 namespace UnitBalanceEditor {
 
-namespace {
-/// The developer copy of the kinds' entries: assets/Managers/UnitBalanceManager.json.
-std::shared_ptr<Logic::UnitKindBalance> FindEntry(const std::string& key, int entryID) {
-    std::ifstream in(engine::Assets::PathOf("Managers/UnitBalanceManager.json"));
-    const auto json = nlohmann::json::parse(in, nullptr, false);
-    if (!json.is_object() || !json.contains("data")) return nullptr;
-    for (const auto& item : json["data"]) {
-        const std::string itemKey = item.value("Key", std::string());
-        const int itemID = item.value("ID", 0);
-        if ((!key.empty() && itemKey != key) || (key.empty() && itemID != entryID)) continue;
-        std::shared_ptr<Logic::UnitKindBalance> entry = Logic::MakeKindBalance(itemKey);
-        if (!entry) return nullptr;
-        engine::LoadContext ctx("Managers/UnitBalanceManager.json", nullptr);
-        entry->Load(item, ctx);
-        return entry;
-    }
-    return nullptr;
-}
-} // namespace
-
 UnitBalanceController::UnitBalanceController() { layer = 40; }
 UnitBalanceController::~UnitBalanceController() = default;
 
@@ -111,17 +91,21 @@ void UnitBalanceController::Awake() { Spawn(id); }
 
 void UnitBalanceController::Spawn(int entryID) {
     scale = GamePlayBalance::Instance().logicGridSize;
-    data = FindEntry(kind, entryID);
+    auto& manager = UnitBalanceManager::Instance();
+    data = nullptr;
+    if (kind.empty()) {
+        data = manager.GetBalance(static_cast<std::uint32_t>(entryID));
+    } else {
+        for (auto& entry : manager.data)
+            if (entry.Key() == kind) data = &entry;
+    }
     engine::log::Info("aa {}", data ? "False" : "True");
-}
-
-void UnitBalanceController::Show(std::shared_ptr<Logic::UnitKindBalance> entry) {
-    scale = GamePlayBalance::Instance().logicGridSize;
-    data = std::move(entry);
+    if (spawnedCharacter) engine::Object::DestroyImmediate(&spawnedCharacter->GetObject());
 }
 
 void UnitBalanceController::Draw(engine::DrawContext& ctx) {
-    if (!data || scale <= 0) return;
+    const Logic::UnitKindBalance* rules = data ? Logic::RulesOf(data->Kind.get()) : nullptr;
+    if (!rules || scale <= 0) return;
     vertices.clear();
     indices.clear();
     const glm::vec2 at = GetTransform().Position();
@@ -143,11 +127,11 @@ void UnitBalanceController::Draw(engine::DrawContext& ctx) {
         }
     };
     const float s = static_cast<float>(scale);
-    for (const auto& c : data->colliders)
+    for (const auto& c : rules->colliders)
         ring(at + glm::vec2(facing * static_cast<float>(c.origin.x), static_cast<float>(c.origin.y)) / s,
              static_cast<float>(c.range) / s, {0.1f, 0.9f, 0.2f, 1});
-    ring(at + glm::vec2(facing * static_cast<float>(data->ShootPos.x), static_cast<float>(data->ShootPos.y)) / s, 0.1f,
-         {0.95f, 0.1f, 0.1f, 1});
+    ring(at + glm::vec2(facing * static_cast<float>(rules->ShootPos.x), static_cast<float>(rules->ShootPos.y)) / s,
+         0.1f, {0.95f, 0.1f, 0.1f, 1});
     ctx.list.AddTriangles(nullptr, layer, order, ctx.sequence, ctx.clip, vertices.data(), vertices.size(),
                           indices.data(), indices.size());
 }

@@ -5,6 +5,7 @@
 #include "engine/rendering/Renderable.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "server/ArmyBalance.h"
 
 #include <glm/vec2.hpp>
 #include <memory>
@@ -16,11 +17,8 @@ class Rig;
 class Animator;
 class Object;
 } // namespace engine
-namespace Logic {
-struct UnitKindBalance;
-}
-
 namespace Visual {
+class SceneUnit;
 
 /// Fires a rig's shoot trigger every 2.5 to 3.5 s and, when asked, keeps one bone on a target.
 class AnimationTestController : public engine::Named<"AnimationTestController"> {
@@ -34,7 +32,8 @@ public:
     int bone = -1;
 
     void Start() override;
-    void Update() override;
+    /// After the animator's pose, so the followed bone stays on the target.
+    void LateUpdate() override;
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 };
 
@@ -52,20 +51,19 @@ class Test : public engine::Named<"Test"> {};
 namespace UnitBalanceEditor {
 
 /// Shows a unit kind's hit circles (green) and muzzle point (red) over the unit drawn at its position,
-/// from the balance entry of the kind, in logic units over logicGridSize.
+/// from the unit balance manager's entry of the kind, in logic units over logicGridSize.
 class UnitBalanceController : public engine::Named<"UnitBalanceController", engine::Renderable> {
 public:
     UnitBalanceController();
     ~UnitBalanceController() override;
     int id = 0;
-    std::string kind; // the kind's key, read from the unit balance manager's entries
+    std::string kind; // the entry's key; found by key when given, else by id
     int scale = 0;
-    std::shared_ptr<Logic::UnitKindBalance> data;
+    UnitBalanceManager::UnitLocalBalance* data = nullptr;
+    engine::Handle<Visual::SceneUnit> spawnedCharacter; // a unit spawned earlier for preview
 
-    /// Looks the entry up; "aa True" is logged when there is none.
+    /// Looks the entry up ("aa True" is logged when there is none) and removes an earlier preview unit.
     void Spawn(int entryID);
-    /// The entry to show, by key.
-    void Show(std::shared_ptr<Logic::UnitKindBalance> entry);
     void Draw(engine::DrawContext& ctx) override;
     void Awake() override;
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;

@@ -6,6 +6,7 @@
 #include "battle/match/VisualUnit.h"
 #include "engine/assets/AssetLoader.h"
 #include "engine/assets/LoadContext.h"
+#include "engine/assets/ObjectFiles.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Object.h"
 #include "engine/tasks/Scheduler.h"
@@ -57,6 +58,7 @@ void Bullet::Fly(float speed) {
     EndPosition = LogicBullet->VisualEndPosition();
     DestroyPosition = LogicBullet->VisualDestroyPosition();
     GetTransform().SetPosition(StartPosition);
+    OnShootEvent.Invoke(ItemSpawnData(StartPosition));
     OnShoot(*LogicBullet);
 }
 
@@ -68,6 +70,7 @@ Bullet::MoveData Bullet::Move() {
 void Bullet::Die() {
     OnDie();
     if (hasExplosion) AssetManager::Instance().MakeExplosion(EndPosition, radius);
+    OnDestroyEvent.Invoke(ItemSpawnData(glm::vec2(GetTransform().Position())));
     engine::Object::Destroy(&GetObject());
 }
 
@@ -151,16 +154,16 @@ void DirectionalBullet::OnShoot(Logic::Bullet&) {
 
 // ---- Explosion ----
 
-void ExplosionAnimationController::MakeExplosion(engine::AssetRef explosion, glm::vec2 position, float radius,
-                                                 float delay) {
-    engine::Scheduler::Main().Start([](engine::AssetRef ref, glm::vec2 at, float scale, float wait) -> engine::Task<> {
-        engine::Handle<engine::Object> made = co_await engine::InstantiateAsync(ref, {});
-        if (!made) co_return;
-        made->transform.SetPosition(at);
-        made->transform.SetLocalScale({scale, scale});
-        if (auto* controller = made->GetComponent<ExplosionAnimationController>())
-            controller->PlayExplosionAnimation(nullptr, wait);
-    }(std::move(explosion), position, radius, delay));
+engine::Object* ExplosionAnimationController::MakeExplosion(const engine::AssetRef& explosion, glm::vec2 position,
+                                                            float radius, float delay) {
+    if (explosion.Empty()) return nullptr;
+    engine::Object* made = engine::ObjectFiles::Instantiate(explosion.path, nullptr);
+    if (!made) return nullptr;
+    made->transform.SetPosition(position);
+    if (auto* controller = made->GetComponent<ExplosionAnimationController>())
+        controller->PlayExplosionAnimation(nullptr, delay);
+    made->transform.SetLocalScale({radius, radius});
+    return made;
 }
 
 void ExplosionAnimationController::PlayExplosionAnimation(const glm::vec2* position, float delay) {

@@ -9,6 +9,8 @@
 #include "engine/assets/AssetRef.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/tasks/Event.h"
+#include "foundation/ValueTypes.h"
 
 #include <glm/vec2.hpp>
 #include <memory>
@@ -37,6 +39,8 @@ public:
     glm::vec2 DestroyPosition{0, 0}; // where a straight projectile stops
     float Speed = 0;
     std::shared_ptr<Logic::Bullet> LogicBullet;
+    engine::Event<const ItemSpawnData&> OnDestroyEvent; // on arrival, where the object is then
+    engine::Event<const ItemSpawnData&> OnShootEvent;   // when the flight starts, at the start point
     GameplaySystem::Data::UniversalUnitData* shooterData = nullptr;
     bool isExecuting = false;
     bool hasExplosion = false;
@@ -98,8 +102,10 @@ protected:
 /// A self-destroying explosion effect.
 class ExplosionAnimationController : public engine::Named<"ExplosionAnimationController"> {
 public:
-    /// A copy of the template at a world position, scaled by radius, gone after `delay` seconds.
-    static void MakeExplosion(engine::AssetRef explosion, glm::vec2 position, float radius, float delay);
+    /// A copy of the explosion template at a world position, scaled by radius, gone after `delay`
+    /// seconds; null when the template can't be made.
+    static engine::Object* MakeExplosion(const engine::AssetRef& explosion, glm::vec2 position, float radius,
+                                         float delay);
     void PlayExplosionAnimation(const glm::vec2* position, float delay);
     void StopExplosionAnimation();
 };

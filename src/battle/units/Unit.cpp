@@ -1,5 +1,6 @@
 #include "battle/units/Unit.h"
 
+#include "battle/logic/KindPart.h"
 #include "battle/logic/LogicSimulation.h"
 #include "battle/logic/MatchData.h"
 #include "battle/logic/Unit.h"
@@ -21,6 +22,7 @@
 #include "foundation/GameDebug.h"
 #include "foundation/Localization.h"
 #include "foundation/Sound.h"
+#include "server/ArmyBalance.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -33,10 +35,6 @@ void PlaySound(std::string_view id) { SFXSystem::SoundManager::Instance().PlaySF
 bool SameColor(const engine::Color& a, const engine::Color& b) {
     const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
     return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
-}
-
-Ultimate::UltimateUnit* UltimateOf(const engine::Object& object) {
-    return object.GetComponent<Ultimate::UltimateUnit>();
 }
 } // namespace
 
@@ -86,9 +84,10 @@ void SceneUnit::Setup(Logic::Unit& logicUnit) {
     GameplaySystem::Data::PlayerData::OnPlayerUltimateStateChanged.Subscribe(
         subscriptions, [this](bool state, ::Team team) { OnPlayerUltimateChanged(state, team); });
     OnPlayerUltimateChanged(false, Team());
-    if (auto* ultimate = UltimateOf(GetObject()))
+    if (auto* ultimate = GetObject().GetComponent<Ultimate::UltimateUnit>()) {
+        UltimateVisual = ultimate->GetHandle<Ultimate::UltimateUnit>();
         ultimate->Setup(*this, ID(), Team());
-    else
+    } else
         GameDebug::LogFormat("Unit {0} ID {1} has no UltimateUnit", GameDebug::Visual, TypeName(), ID());
 
     // Every hit shown on a unit charges its side's fury.
@@ -142,17 +141,17 @@ void SceneUnit::Select(const InputManager::StartTouchData& start) {
     auto* data = Data();
     if (!data || data->IsDead()) return;
     if (!UltimateState) return OnSelect(start);
-    if (auto* ultimate = UltimateOf(GetObject())) ultimate->Select(start);
+    if (UltimateVisual) UltimateVisual->Select(start);
 }
 
 void SceneUnit::Drag(const InputManager::DragData& drag) {
     if (!UltimateState) return OnDrag(drag);
-    if (auto* ultimate = UltimateOf(GetObject())) ultimate->OnDrag(drag);
+    if (UltimateVisual) UltimateVisual->OnDrag(drag);
 }
 
 void SceneUnit::Deselect(const InputManager::EndTouchData& end) {
     if (!UltimateState) return OnDeselect(end);
-    if (auto* ultimate = UltimateOf(GetObject())) ultimate->OnDeselect(end);
+    if (UltimateVisual) UltimateVisual->OnDeselect(end);
 }
 
 void SceneUnit::OnPlayerUltimateChanged(bool state, ::Team team) {
@@ -278,19 +277,14 @@ void SceneUnit::UpdateState() {
 }
 
 void SceneUnit::GetElectrified() {
-    // The electricity is the tesla tower's: its entry names one template per team colour.
+    // The electricity is the tesla tower's: its balance entry names one template per team colour.
     const Logic::TeslaTowerBalance* tesla = nullptr;
-    if (auto* match = GamePlayManager::Instance)
-        for (const auto& [id, data] : match->AllData)
-            if (data && data->LogicUnit)
-                if ((tesla = data->LogicUnit->KindBalance<Logic::TeslaTowerBalance>())) break;
+    for (const auto& entry : UnitBalanceManager::Instance().data)
+        if ((tesla = dynamic_cast<const Logic::TeslaTowerBalance*>(Logic::RulesOf(entry.Kind.get())))) break;
+    if (!tesla) return;
     const bool blue = SameColor(Extensions::GetColor(Team()), ColorManager::Instance().blueColor);
-    engine::AssetRef effect{
-        blue ? "templates/units/effects/electric-blue.json" : "templates/units/effects/electric-red.json", {}};
-    if (tesla) {
-        const engine::AssetRef& chosen = blue ? tesla->BlueElectricity : tesla->RedElectricity;
-        if (!chosen.Empty()) effect = chosen;
-    }
+    const engine::AssetRef& effect = blue ? tesla->BlueElectricity : tesla->RedElectricity;
+    if (effect.Empty()) return;
     const glm::vec2 at = shape ? glm::vec2(shape->transform.Position()) : Position();
     StartTask([](engine::AssetRef ref, glm::vec2 where) -> engine::Task<> {
         engine::Handle<engine::Object> spark = co_await engine::InstantiateAsync(ref, {});

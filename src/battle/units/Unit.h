@@ -34,6 +34,9 @@ class UniversalUnitData;
 
 namespace Visual {
 
+namespace Ultimate {
+class UltimateUnit;
+}
 namespace BuffSystem {
 class BuffContainer;
 }
@@ -56,6 +59,7 @@ public:
 
     // ---- Set up ----
     Logic::Unit* LogicUnit = nullptr;
+    engine::Handle<Ultimate::UltimateUnit> UltimateVisual; // on the same object; empty when it has none
     std::unique_ptr<BuffSystem::BuffContainer> BuffContainer;
     engine::Handle<engine::Rig> Skeleton;
     engine::Handle<engine::Animator> Animator;
@@ -111,6 +115,8 @@ public:
     void SetAnimationTrigger(std::string_view key) override;
     void SetIKTarget(glm::vec2 worldPoint) override;
     void OnPlayerUltimateChanged(bool state, ::Team team);
+    /// A shot is starting along a world direction; a type whose look changes with it overrides this.
+    virtual void ShowShootAnimation(glm::vec2 direction) { (void)direction; }
 
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
     void OnDestroy() override;
@@ -130,7 +136,6 @@ protected:
 
 private:
     void OnUnitDie(const Logic::HitResult& result);
-    Unit* Ultimate() const;
     int health = 0;
     int shield = 0;
     bool canSelect = false;

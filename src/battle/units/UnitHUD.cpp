@@ -21,6 +21,8 @@ void UnitHUD::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.Ref(data, "damageDebuffImage", damageDebuffImage);
     ctx.Ref(data, "damageElectricBuffImage", damageElectricBuffImage);
     ctx.Ref(data, "unitLevelIcon", unitLevelIcon);
+    ctx.Ref(data, "unitHealthIcon", unitHealthIcon);
+    ctx.Ref(data, "unitShieldIcon", unitShieldIcon);
 }
 
 void UnitHUD::Setup(SceneUnit& owner) {
@@ -71,6 +73,15 @@ void UnitHUD::Flip(int direction) {
     for (const auto& child : GetObject().Children())
         flip(*child);
     if (shieldObject) flip(*shieldObject);
+}
+
+void UnitHUD::ChangeColor() {
+    if (!unit) return;
+    const engine::Color color = Extensions::GetColor(unit->Team());
+    for (auto* text : {healthText.Get(), shieldText.Get()})
+        if (text) text->SetColor(color);
+    for (auto* icon : {unitHealthIcon.Get(), unitShieldIcon.Get()})
+        if (icon) icon->SetColor(color);
 }
 
 } // namespace Visual

@@ -27,6 +27,8 @@ public:
     engine::Handle<engine::Object> damageDebuffImage;
     engine::Handle<engine::Object> damageElectricBuffImage;
     engine::Handle<engine::SpriteRenderer> unitLevelIcon;
+    engine::Handle<engine::SpriteRenderer> unitHealthIcon; // beside the health number
+    engine::Handle<engine::SpriteRenderer> unitShieldIcon; // beside the shield number
 
     /// Before the unit's first health and shield: both numbers then count up from 0.
     void Setup(SceneUnit& unit);
@@ -35,6 +37,8 @@ public:
     void OnBuffChange(BuffSystem::Buff& buff);
     /// Mirrors the HUD, its direct children and the shield marker for a direction of +1 or -1.
     void Flip(int direction);
+    /// Paints both numbers and their icons in the unit's team colour.
+    void ChangeColor();
 
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 

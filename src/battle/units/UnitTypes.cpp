@@ -57,8 +57,8 @@ protected:
     void OnExit() override {}
 };
 
-std::shared_ptr<IVisualCommand> UltimateVisual(const SceneUnit& unit, const CommandSystem::UltimateExecuteResult& r) {
-    if (auto* ultimate = unit.GetObject().GetComponent<Ultimate::UltimateUnit>()) return ultimate->GetVisual(r);
+std::shared_ptr<IVisualCommand> UltimatePlayback(const SceneUnit& unit, const CommandSystem::UltimateExecuteResult& r) {
+    if (unit.UltimateVisual) return unit.UltimateVisual->GetVisual(r);
     return std::make_shared<NoPlayback>();
 }
 
@@ -175,8 +175,8 @@ void HelicopterUnit::OnAction(std::vector<int> degrees) {
     Send(std::move(command));
 }
 
-void MarkerUnit::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
-    DragableUnit::Load(data, ctx);
+void OverlordTankUnit::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
+    MarkerUnit::Load(data, ctx);
     ctx.RefList(data, "targets", targets);
 }
 
@@ -184,30 +184,33 @@ std::vector<float> MarkerUnit::GetDegrees(const InputManager::DragData& drag) {
     auto degrees = DragableUnit::GetDegrees(drag);
     distance = drag.distance;
     const glm::vec2 origin = GetTransform().Position();
-    for (std::size_t i = 0; i < targets.size() && i < degrees.size(); ++i)
-        if (targets[i])
-            targets[i]->GetTransform().SetPosition(origin + Extensions::DegreeToVector2(degrees[i]) * distance *
-                                                                DragSensitivity());
+    for (std::size_t i = 0; i < degrees.size(); ++i)
+        if (auto* marker = Marker(i); marker && *marker)
+            (*marker)->GetTransform().SetPosition(origin + Extensions::DegreeToVector2(degrees[i]) * distance *
+                                                               DragSensitivity());
     return degrees;
 }
 
 void MarkerUnit::SetLine(bool active) {
-    for (auto& marker : targets)
-        if (marker) {
-            marker->SetColor(Extensions::GetColor(Team()));
-            marker->GetObject().SetActive(active);
+    for (std::size_t i = 0; auto* marker = Marker(i); ++i)
+        if (*marker) {
+            (*marker)->SetColor(Extensions::GetColor(Team()));
+            (*marker)->GetObject().SetActive(active);
         }
     DragableUnit::SetLine(active);
 }
 
-void MarkerUnit::OnAction(std::vector<int> degrees) {
+SerializeVector2Int MarkerUnit::AimPoint(int degree) const {
     const glm::vec2 origin = GetTransform().Position();
     const float scale = static_cast<float>(GamePlayBalance::Instance().logicGridSize);
+    const glm::vec2 p = (origin + Extensions::DegreeToVector2(degree) * distance * DragSensitivity()) * scale;
+    return {static_cast<int>(std::nearbyint(p.x)), static_cast<int>(std::nearbyint(p.y))}; // halves to even
+}
+
+void MarkerUnit::OnAction(std::vector<int> degrees) {
     std::vector<SerializeVector2Int> points;
-    for (int d : degrees) {
-        const glm::vec2 p = (origin + Extensions::DegreeToVector2(d) * distance * DragSensitivity()) * scale;
-        points.emplace_back(static_cast<int>(std::nearbyint(p.x)), static_cast<int>(std::nearbyint(p.y)));
-    }
+    for (int d : degrees)
+        points.push_back(AimPoint(d));
     if (points.empty()) return;
     Send(MakeCommand(std::move(points)));
 }
@@ -248,7 +251,7 @@ std::shared_ptr<CommandSystem::UnitCommand> DiverUnit::MakeCommand(int target) {
         return std::make_shared<BulletVisuals::Playback>(result);                                                      \
     }                                                                                                                  \
     std::shared_ptr<IVisualCommand> Type::GetVisual(const CommandSystem::UltimateExecuteResult& result) {              \
-        return UltimateVisual(*this, result);                                                                          \
+        return UltimatePlayback(*this, result);                                                                        \
     }
 ZELKORA_VISUALS(GunnerUnit, GunnerVisualCommand)
 ZELKORA_VISUALS(MachineGunnerUnit, MachineGunnerVisualCommand)

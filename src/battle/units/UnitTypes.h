@@ -155,17 +155,20 @@ protected:
     void OnAction(std::vector<int> degrees) override;
 };
 
-/// Lines with a target marker each; the command takes one logic point per line.
+/// Lines with a target marker each; the command takes one logic point per line, `distance` x
+/// DragSensitivity world units from the unit along the line's whole degree.
 class MarkerUnit : public DragableUnit {
 public:
-    std::vector<engine::Handle<engine::SpriteRenderer>> targets;
-    float distance = 0;
+    float distance = 0; // of the latest drag sample, world units
     std::vector<float> GetDegrees(const InputManager::DragData& drag) override;
     void SetLine(bool active) override;
     void OnAction(std::vector<int> degrees) override;
-    void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
+    /// The logic point a line of `degree` whole degrees aims at for the latest drag (not snapped to cells).
+    SerializeVector2Int AimPoint(int degree) const;
 
 protected:
+    /// Marker i, in LineDegrees order; null past the last.
+    virtual engine::Handle<engine::SpriteRenderer>* Marker(std::size_t i) = 0;
     virtual std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<SerializeVector2Int> points) = 0;
 };
 
@@ -209,9 +212,15 @@ template <typename C>
 class MarkerShooter : public MarkerUnit {
 public:
     using ShootCommand = C;
+    engine::Handle<engine::SpriteRenderer> target; // the marker shown while aiming
     std::vector<int> LineDegrees() const override { return {0}; }
+    void Load(const nlohmann::json& data, engine::LoadContext& ctx) override {
+        MarkerUnit::Load(data, ctx);
+        ctx.Ref(data, "target", target);
+    }
 
 protected:
+    engine::Handle<engine::SpriteRenderer>* Marker(std::size_t i) override { return i == 0 ? &target : nullptr; }
     std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<SerializeVector2Int> points) override {
         return WithPosition<C>(ID(), points);
     }
@@ -337,9 +346,14 @@ public:
         void Read(const nlohmann::json& in) override;
         CommandSystem::UnitExecuteResult OnExecute(Logic::IMatch& match) override;
     };
+    std::vector<engine::Handle<engine::SpriteRenderer>> targets; // one marker per line
     std::vector<int> LineDegrees() const override { return {-10, 10}; }
+    void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
     ZELKORA_UNIT_VISUALS
 protected:
+    engine::Handle<engine::SpriteRenderer>* Marker(std::size_t i) override {
+        return i < targets.size() ? &targets[i] : nullptr;
+    }
     std::shared_ptr<CommandSystem::UnitCommand> MakeCommand(std::vector<SerializeVector2Int> points) override;
 };
 

@@ -178,6 +178,16 @@ glm::vec2 Rig::BonePosition(int bone) {
     return GetTransform().TransformPoint(rig);
 }
 
+void Rig::PlaceBoneAt(int bone, glm::vec2 worldPoint) {
+    if (!data || bone < 0 || static_cast<std::size_t>(bone) >= bones.size()) return;
+    EnsurePosed();
+    const int parent = data->bones[static_cast<std::size_t>(bone)].parent;
+    const Affine parentFrame = parent >= 0 ? world[static_cast<std::size_t>(parent)] : Affine{};
+    bones[static_cast<std::size_t>(bone)].position = (parentFrame.Inverse() * ObjectToRig()).Apply(worldPoint);
+    dirty = true;
+    Renderable::MarkDirty();
+}
+
 float Rig::BoneRotation(int bone) {
     const Affine& f = BoneRigFrame(bone);
     const glm::vec2 axis = GetTransform().TransformVector({f.a, f.b});

@@ -49,6 +49,9 @@ public:
     float BoneRotation(int bone);
     /// A bone's frame in rig space.
     const Affine& BoneRigFrame(int bone);
+    /// Moves a bone so that its origin lies on a world point, keeping its parent where it is. The next
+    /// animation pose takes it back; nothing for an unknown bone.
+    void PlaceBoneAt(int bone, glm::vec2 worldPoint);
     /// The attachment a slot shows now, or -1 for none.
     int SlotAttachment(int slot) const { return slots[static_cast<std::size_t>(slot)].attachment; }
     Color SlotColor(int slot) const { return slots[static_cast<std::size_t>(slot)].color; }

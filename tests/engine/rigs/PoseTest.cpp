@@ -223,3 +223,16 @@ TEST_F(RigTest, BadRigFilesNameTheFieldAtFault) {
         EXPECT_EQ(errors[0].rfind(std::string("rigs/bad.json: ") + c.field + ":", 0), 0u) << errors[0];
     }
 }
+
+TEST_F(RigTest, ABonePlacedOnAWorldPointLiesThereUnderATurnedParentAndAMirroredObject) {
+    for (glm::vec2 scale : {glm::vec2{1, 1}, glm::vec2{-2, 0.5f}}) {
+        Rig& rig = MakeRig(rigtest::Parse(ArmRig), {2, 3}, scale);
+        const int hand = rig.FindBone("hand"), arm = rig.FindBone("arm");
+        const glm::vec2 armAt = rig.BonePosition(arm);
+        rig.PlaceBoneAt(hand, {-4, 7});
+        ExpectNear(rig.BonePosition(hand), {-4, 7});
+        ExpectNear(rig.BonePosition(arm), armAt); // the parent stays
+        rig.PlaceBoneAt(-1, {0, 0});              // an unknown bone is ignored
+        ExpectNear(rig.BonePosition(hand), {-4, 7});
+    }
+}
