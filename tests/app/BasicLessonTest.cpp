@@ -8,6 +8,8 @@
 #include "app/Services.h"
 #include "app/SplashScreenManager.h"
 #include "backend/Backend.h"
+#include "battle/abilities/UltimateUnits.h"
+#include "battle/logic/Unit.h"
 #include "battle/match/GamePlayManager.h"
 #include "battle/match/LocalModes.h"
 #include "battle/units/Unit.h"
@@ -302,10 +304,27 @@ TEST_F(BasicLesson, ANewPlayerIsLedThroughOnEitherSideInEitherLanguageAndTheServ
 
         const std::size_t from = log.out.str().size();
         std::vector<std::string> verdicts;
+        bool pulled = false;
         Follow(run.aims, run.quick, [&](int step) {
             if ((step == 5 || step == 6) && verdicts.empty()) verdicts.push_back(Said());
+            if (step == 9 && !pulled) {
+                // The gunner's ultimate, say, while the step waits for its shot: the step drops it and waits on.
+                pulled = true;
+                auto* enemy = Tag::GetObject<Visual::SceneUnit>("enemy-gunner-unit");
+                const int health = enemy->LogicUnit->Health();
+                auto ultimate = std::make_shared<Visual::Ultimate::GunnerUltimateUnit::UltimateCommand>(
+                    Tag::GetObject<Visual::SceneUnit>("player-gunner-unit")->ID());
+                ultimate->ultIDs = {enemy->ID()};
+                GamePlayManager::Instance->SendCommand(ultimate);
+                h->StepSeconds(0.5f);
+                EXPECT_NE(log.out.str().find("a command the step doesn't wait for is dropped", from),
+                          std::string::npos);
+                EXPECT_EQ(enemy->LogicUnit->Health(), health);
+                EXPECT_TRUE(Pointing()) << "the drag hint stays";
+            }
             return true;
         });
+        EXPECT_TRUE(pulled);
         EXPECT_EQ(verdicts, std::vector<std::string>{run.verdict});
         const std::string said = log.out.str().substr(from);
         for (std::size_t i = 0; i < run.aims.size(); ++i) {
@@ -381,8 +400,9 @@ TEST_F(BasicLesson, TheFirstShotIsMadeToHitNearTheEnemyMissesFartherOffAndIsAime
 }
 
 TEST_F(BasicLesson, AnImpatientPlayerWhoPressesAndDragsAtRandomAndQuitsMidwayStillFinishes) {
-    for (const unsigned seed : {11u, 23u}) {
+    for (const unsigned seed : {11u, 23u, 5u}) {
         SCOPED_TRACE(seed);
+        const std::size_t from = log.out.str().size();
         std::mt19937 random(seed);
         const ::Side side = seed % 2 ? ::Side::Right : ::Side::Left;
         Launch(side, Language::EN);
@@ -401,11 +421,19 @@ TEST_F(BasicLesson, AnImpatientPlayerWhoPressesAndDragsAtRandomAndQuitsMidwaySti
                 seen = log.out.str().size();
                 return false;
             }
+            // The player's own units, which an impatient player pulls at whenever they like.
+            std::vector<glm::vec2> units;
+            for (const char* name : {"player-gunner-unit", "player-helicopter-unit", "player-rocketlauncher1-unit"})
+                if (Tag::HasTag(name) && engine::Camera::Main())
+                    units.push_back(engine::Camera::Main()->WorldToScreen(Tag::GetObject(name).transform.Position()));
             for (int n = std::uniform_int_distribution<int>(0, 3)(random); n > 0; --n) {
-                if (random() % 2)
+                const unsigned kind = random() % 3;
+                if (kind == 0)
                     h->TapAt(anywhere());
-                else
+                else if (kind == 1 || units.empty())
                     h->DragAt(anywhere(), anywhere(), 1 + static_cast<int>(random() % 8));
+                else
+                    h->DragAt(units[random() % units.size()], anywhere(), 2 + static_cast<int>(random() % 8));
                 h->Step(static_cast<int>(random() % 20));
             }
             return true;
@@ -415,6 +443,12 @@ TEST_F(BasicLesson, AnImpatientPlayerWhoPressesAndDragsAtRandomAndQuitsMidwaySti
             if (HasFailure()) return;
         }
         EXPECT_TRUE(Lesson().IsFinished()) << "ended in step " << CurrentStep();
+        const std::string said = log.out.str().substr(from);
+        std::size_t starts = 0;
+        for (auto at = said.find("tutorial gameplay-basics: step 1\n"); at != std::string::npos;
+             at = said.find("tutorial gameplay-basics: step 1\n", at + 1))
+            ++starts;
+        EXPECT_EQ(starts, 2u) << "begun once, and again after the restart";
         h.reset();
         ASSERT_TRUE(store->Erase("authID@embedded"));
     }
