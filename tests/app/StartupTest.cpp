@@ -8,6 +8,7 @@
 #include "app/SignInPanels.h"
 #include "app/SplashScreenManager.h"
 #include "backend/Backend.h"
+#include "battle/match/MatchMode.h"
 #include "engine/assets/Assets.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/DeepLinks.h"
@@ -25,11 +26,13 @@
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
 #include "foundation/Preferences.h"
+#include "foundation/Tag.h"
 #include "server/AvatarManager.h"
 #include "server/ConfigManager.h"
 #include "server/RestfulManager.h"
 #include "server/SocketConnectionManager.h"
 #include "server/UserManager.h"
+#include "tutorial/runner/TutorialManager.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -70,6 +73,9 @@ void ResetManagers() {
     LoadScreenManager::ResetForTests();
     Preferences::ResetForTests();
     LocalizationManager::ResetForTests();
+    TutorialManager::ResetForTests();
+    GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr; // the lesson's mode went with the manager
+    Tag::Clear();
 }
 
 struct Startup : ::testing::Test {
@@ -265,7 +271,9 @@ TEST_F(Startup, ANewPlayerRegistersAPersianNameWatchesTheBarAndIsSignedInAfterAR
     EXPECT_EQ(shown,
               (std::vector<std::string>{"14%loading-tutorials", "28%loading-unit-balance", "42%loading-chest-balance",
                                         "57%loading-avatars", "71%loading-market", "85%loading-shop"}));
-    EXPECT_EQ(LoadScreenManager::loadingScene, LoadScreenManager::SceneName::MainMenu);
+    // A new player lands in the first lesson, whose match opens in place of the menu.
+    EXPECT_EQ(LoadScreenManager::loadingScene, LoadScreenManager::SceneName::GamePlay);
+    EXPECT_TRUE(TutorialManager::Instance().Routes.at("gameplay-basics").IsRunning());
 
     auto& rest = Rest::Instance();
     const auto& user = *UserManager::Instance().UserData;

@@ -18,6 +18,7 @@
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
 #include "foundation/Preferences.h"
+#include "foundation/Tag.h"
 #include "server/UserManager.h"
 
 namespace {
@@ -95,6 +96,13 @@ void GamePlayScene::BindScreen() {
     if (local) local->Setup(*match->PlayerData, match->TurnManager);
     if (other) other->Setup(*match->OpponentData, match->TurnManager);
     if (turnClock) turnClock->Setup(*match);
+    // The lessons point at the local player's own buttons, on whichever side they stand.
+    const auto name = [](const char* tag, engine::Object* object) {
+        Tag::RemoveTag(tag);
+        if (object) Tag::AddTag(tag, *object);
+    };
+    name("player-battery-button", local && local->ultimateButton ? &local->ultimateButton->GetObject() : nullptr);
+    name("player-spell-panel", SpellDrawerOf(match->PlayerData->Team));
 }
 
 engine::Object* GamePlayScene::SpellDrawerOf(::Team team) const {

@@ -6,6 +6,9 @@
 
 namespace tutorial_routes {
 
+/// "gameplay-basics": the first match, aiming and firing the gunner, the helicopter, the rocket launcher
+/// and the battery's ultimate.
+void MakeBasicGamePlayRoute(TutorialManager& manager);
 /// "upgrade-basics": the first unit upgrade on the upgrade screen.
 void MakeBasicUpgradeRoute(TutorialManager& manager);
 

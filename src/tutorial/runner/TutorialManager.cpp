@@ -113,6 +113,7 @@ engine::Task<> TutorialManager::Run(TutorialManager* self, Route* route, engine:
             failed = true;
             break;
         }
+        engine::log::Info("tutorial {}: step {}", route->routeName, id);
         if (step->OnSetup && !Guarded(route->routeName, id, [&] { step->OnSetup(*step); })) {
             failed = true;
             break;
@@ -127,6 +128,7 @@ engine::Task<> TutorialManager::Run(TutorialManager* self, Route* route, engine:
             failed = true;
             break;
         }
+        engine::log::Info("tutorial {}: step {} done", route->routeName, id);
         co_await engine::WaitForSecondsRealtime(0.1f);
         if (alive.expired()) co_return;
         const int next = step->nextStep;
