@@ -2,6 +2,6 @@
 
 namespace tutorial_routes {
 
-std::vector<TutorialManager::RouteBuilder> Builders() { return {MakeBasicUpgradeRoute}; }
+std::vector<TutorialManager::RouteBuilder> Builders() { return {MakeSpellBasicRoute, MakeBasicUpgradeRoute}; }
 
 } // namespace tutorial_routes
