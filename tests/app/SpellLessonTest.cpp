@@ -37,6 +37,7 @@
 #include "tutorial/runner/TutorialManager.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <glm/geometric.hpp>
@@ -232,18 +233,37 @@ struct SpellLesson : ::testing::Test {
         h->Step(2);
         return at;
     }
-    /// Waits for the finger that pulls and pulls the same way: from where it appears to its farthest point.
+    /// Waits for the finger that pulls, watches one whole pull, and pulls the same way: from the end that lies
+    /// on one of the player's units to the other end.
     void PullWithFinger(const std::string& picture) {
         ASSERT_TRUE(Until([&] { return Finger().has_value(); }, 60)) << "waiting for the pulling finger";
-        const glm::vec2 from = *Finger();
-        glm::vec2 to = from;
-        for (int i = 0; i < 90 && Finger(); ++i) {
+        std::vector<glm::vec2> path;
+        for (int i = 0; i < 130 && Finger(); ++i) {
+            path.push_back(*Finger());
+            if (i == 30) Shot(picture);
             h->Step();
-            if (auto at = Finger(); at && glm::distance(*at, from) > glm::distance(to, from)) to = *at;
-            if (i == 45) Shot(picture);
         }
+        if (!Finger()) return; // a stray pull of the player's own fired the shot already
+        glm::vec2 from = path.front(), to = from;
+        for (auto a : path)
+            for (auto b : path)
+                if (glm::distance(a, b) > glm::distance(from, to)) from = a, to = b;
         ASSERT_GT(glm::distance(from, to), 40) << "the finger shows a pull";
-        Note(Said(), from);
+        const auto* camera = engine::Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        glm::vec2 unit{-1, -1};
+        const auto nearest = [&](glm::vec2 p) {
+            float best = 1e9f;
+            for (auto* u : Match()->PlayerData->Deck())
+                if (const float d = glm::distance(p, camera->WorldToScreen(u->VisualUnit->Position())); d < best) {
+                    best = d;
+                    if (p == from) unit = camera->WorldToScreen(u->VisualUnit->Position());
+                }
+            return best;
+        };
+        if (nearest(to) < nearest(from)) std::swap(from, to);
+        nearest(from);
+        Note(Said(), unit);
         h->DragAt(from, to, 20);
         h->Step(2);
     }
@@ -379,8 +399,16 @@ TEST_F(SpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
     // Quit twice at steps chosen by the seed; each start runs the lesson from its first step.
     std::set<std::string> quitAt{"spell-tutor-step2", random() % 2 ? "spell-tutor-step3" : "spell-tutor-step4"};
     bool freeMatch = false;
+    int restarts = 0;
     for (int rounds = 0; rounds < 400 && !freeMatch; ++rounds) {
-        ASSERT_TRUE(Until([&] { return !Said().empty() || Finger() || (Match() && Route().IsRunning()); }, 120));
+        // The tutor speaks or points, or the free match's clock runs.
+        ASSERT_TRUE(
+            Until([&] { return !Said().empty() || Finger() || (Match() && Match()->TurnManager.HasTimer()); }, 120));
+        if (quitAt.erase(Said())) {
+            Launch();
+            ++restarts;
+            continue;
+        }
         fidget();
         // The clock runs only in the free match, which a stray press may have reached already.
         if (Match() && Match()->TurnManager.HasTimer() && Said().empty()) {
@@ -388,10 +416,6 @@ TEST_F(SpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
             break;
         }
         const std::string said = Said();
-        if (quitAt.erase(said)) {
-            Launch();
-            continue;
-        }
         if (said == "spell-tutor-step4") {
             Listen(said, "");
             freeMatch = true;
@@ -408,6 +432,8 @@ TEST_F(SpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
         }
     }
     ASSERT_TRUE(freeMatch) << "the lesson reached its free match";
+    EXPECT_EQ(restarts, 2) << "the game was quit on the way";
+    std::printf("quit and started again %d times\n", restarts);
     h->StepSeconds(1.5f);
     EndMatch(::Team::Player);
     ASSERT_TRUE(Until([&] { return !Route().IsRunning() && MenuShown(); }, 120));
