@@ -25,6 +25,7 @@
 #include "server/ArmyBalance.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
+#include "tutorial/runner/TutorialManager.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -146,6 +147,10 @@ struct DeckFixture : ::testing::Test {
         }
         ASSERT_TRUE(Until([&] { return signed_; }));
         if (signUp) ASSERT_TRUE(rest.Save());
+        // The lessons that the menu starts by itself are behind this player, so the menu opens free.
+        for (const char* id : {TutorialManager::GAMEPLAY_SPELL_ROUTE_ID, TutorialManager::CHEST_BASIC_ROUTE_ID})
+            if (auto it = TutorialManager::Instance().Routes.find(id); it != TutorialManager::Instance().Routes.end())
+                it->second.PlayerReachedStep = it->second.MaxStep;
         // The menu comes up once the slow sign-in is done, as it would in the game; the panel is its own.
         engine::Runtime::Main().LoadScene(static_cast<int>(LoadScreenManager::SceneName::MainMenu));
         h->Step(3);

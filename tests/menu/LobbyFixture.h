@@ -27,6 +27,7 @@
 #include "server/ConfigManager.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
+#include "tutorial/runner/TutorialManager.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,13 @@ struct LobbyFixture : ::testing::Test {
         h->Step(10);
         Menu::RealtimeLink::SetCurrent(&realtime);
         Persistent();
+        PastTheMenuLessons();
+    }
+    /// The lessons that the menu starts by itself are behind this player, so the menu opens free.
+    static void PastTheMenuLessons() {
+        for (const char* id : {TutorialManager::GAMEPLAY_SPELL_ROUTE_ID, TutorialManager::CHEST_BASIC_ROUTE_ID})
+            if (auto it = TutorialManager::Instance().Routes.find(id); it != TutorialManager::Instance().Routes.end())
+                it->second.PlayerReachedStep = it->second.MaxStep;
     }
     /// The canvas that outlives scenes, which toasts and the advert stand-in are made on.
     void Persistent() {

@@ -35,6 +35,8 @@ public:
     void Setup(SpellBase& bound);
 
     bool CanSelect() const override { return canSelect; }
+    /// False makes the touch dispatcher pass the button by; a lesson then presses it for the player.
+    void CanSelect(bool value) { canSelect = value; }
     glm::vec2 Position() const override;
     void Select(const InputManager::StartTouchData& start) override;
     void Drag(const InputManager::DragData& drag) override;

@@ -2,6 +2,7 @@
 
 #include "engine/assets/ObjectFiles.h"
 #include "engine/input/Input.h"
+#include "engine/rendering/Camera.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/RectTransform.h"
 #include "foundation/LoadScreen.h"
@@ -61,6 +62,47 @@ engine::Raycaster* UnblockCanvas(const std::string& tag) {
     for (auto* raycaster : canvas.GetComponents<engine::Raycaster>())
         if (raycaster->Enabled()) return raycaster;
     return &canvas.AddComponent<engine::Raycaster>();
+}
+
+// ---- Pointing into a match ----
+
+namespace {
+glm::vec2 CanvasPointOf(glm::vec2 battlefield) {
+    const auto* camera = engine::Camera::Main();
+    if (!camera) throw std::runtime_error("no camera shows the battlefield");
+    return engine::Canvas::ScreenToWorld(camera->WorldToScreen(battlefield));
+}
+} // namespace
+
+void TapHintOnRect(const engine::Object& control, bool mirrored) {
+    glm::vec2 at = control.transform.Position();
+    if (const auto* rect = control.GetComponent<engine::RectTransform>()) {
+        glm::vec2 corners[4];
+        rect->WorldCorners(corners);
+        at = (corners[0] + corners[2]) / 2.0f;
+    }
+    ::TutorialFinger* finger = TutorialManager::Instance().MakeFinger(at, at, 0.5f);
+    if (mirrored && finger) finger->Flip();
+}
+
+void TapHintAt(glm::vec2 battlefield) {
+    const glm::vec2 at = CanvasPointOf(battlefield);
+    TutorialManager::Instance().MakeFinger(at, at, 0.5f);
+}
+
+void DragHint(glm::vec2 from, glm::vec2 to) {
+    TutorialManager::Instance().MakeFinger(CanvasPointOf(from), CanvasPointOf(to), 1.0f);
+}
+
+glm::vec2 OffsetOnCanvas(glm::vec2 canvasWorld) {
+    LoadScreenManager* screen = LoadScreenManager::Instance();
+    if (!screen || !screen->Canvas) throw std::runtime_error("no persistent canvas to place on");
+    engine::Object& canvas = screen->Canvas->GetObject();
+    const glm::vec2 local = canvas.transform.InverseTransformPoint(canvasWorld);
+    auto* rect = canvas.GetComponent<engine::RectTransform>();
+    if (!rect) return local;
+    const engine::Rect area = rect->GetRect();
+    return local - glm::vec2(area.x + area.width / 2, area.y + area.height / 2);
 }
 
 } // namespace tutorial_routes

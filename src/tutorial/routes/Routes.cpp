@@ -2,6 +2,8 @@
 
 namespace tutorial_routes {
 
-std::vector<TutorialManager::RouteBuilder> Builders() { return {MakeBasicGamePlayRoute, MakeBasicUpgradeRoute}; }
+std::vector<TutorialManager::RouteBuilder> Builders() {
+    return {MakeBasicGamePlayRoute, MakeSpellBasicRoute, MakeBasicUpgradeRoute};
+}
 
 } // namespace tutorial_routes

@@ -11,6 +11,8 @@ namespace tutorial_routes {
 void MakeBasicGamePlayRoute(TutorialManager& manager);
 /// "upgrade-basics": the first unit upgrade on the upgrade screen.
 void MakeBasicUpgradeRoute(TutorialManager& manager);
+/// "gameplay-spell": the second match, where the first spell is thrown.
+void MakeSpellBasicRoute(TutorialManager& manager);
 
 std::vector<TutorialManager::RouteBuilder> Builders();
 
