@@ -2,6 +2,8 @@
 
 namespace tutorial_routes {
 
-std::vector<TutorialManager::RouteBuilder> Builders() { return {MakeBasicUpgradeRoute}; }
+std::vector<TutorialManager::RouteBuilder> Builders() {
+    return {MakeChestBasicRoute, MakeBasicUpgradeRoute, MakeTacticsBasicRoute};
+}
 
 } // namespace tutorial_routes

@@ -6,8 +6,12 @@
 
 namespace tutorial_routes {
 
+/// "chest-basics": unlocking and opening the tutorial chest in its slot.
+void MakeChestBasicRoute(TutorialManager& manager);
 /// "upgrade-basics": the first unit upgrade on the upgrade screen.
 void MakeBasicUpgradeRoute(TutorialManager& manager);
+/// "tactics-basics": a first change of the deck on the tactics panel.
+void MakeTacticsBasicRoute(TutorialManager& manager);
 
 std::vector<TutorialManager::RouteBuilder> Builders();
 
