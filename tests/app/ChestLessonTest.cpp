@@ -140,10 +140,12 @@ TEST_F(ChestLesson, ARefusedUnlockEndsTheLessonUnfinishedInsteadOfPointingAtAHid
     ExpectTheMenuBack(menu);
 }
 
-TEST_F(ChestLesson, AnImpatientPlayerStillFinishesIt) {
+struct ImpatientChestLesson : ChestLesson, ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ImpatientChestLesson, AnImpatientPlayerStillFinishesIt) {
     HoldTutorialChest(ChestStates::LOCK);
     Speak(Language::FA);
-    std::mt19937 rng(12);
+    std::mt19937 rng(GetParam());
     OpenMenu();
     const int restartAt = 2 + static_cast<int>(rng() % 4);
     for (int move = 0; move < 40 && Lesson().IsRunning(); ++move) {
@@ -161,3 +163,5 @@ TEST_F(ChestLesson, AnImpatientPlayerStillFinishesIt) {
     EXPECT_EQ(Saved(), 7);
     EXPECT_NE(MenuTouches(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ImpatientChestLesson, ::testing::Values(12u, 77u, 5u));

@@ -101,7 +101,9 @@ struct LessonFixture : LobbyFixture {
     }
     static bool Pointing() { return Tag::HasTag("finger") && Tag::GetObject("finger").ActiveInHierarchy(); }
     static glm::vec2 Finger() { return engine::Canvas::WorldToScreen(Tag::GetObject("finger").transform.Position()); }
-    static engine::Raycaster* MenuTouches() {
+    /// The raycaster that lets the menu take touches, once no request holds the game's lock.
+    engine::Raycaster* MenuTouches() {
+        Wait([&] { return locked == 0; });
         if (!Tag::HasTag("main-canvas")) return nullptr;
         for (auto* raycaster : Tag::GetObject("main-canvas").GetComponents<engine::Raycaster>())
             if (raycaster->Enabled()) return raycaster;

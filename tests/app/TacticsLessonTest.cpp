@@ -42,9 +42,9 @@ struct TacticsLesson : LessonFixture {
         return last;
     }
     /// Picks the unit up where the finger starts and carries it sideways, as the finger does, until the
-    /// lesson points at the cell to drop it on.
-    void PickUp(const std::string& shot = "") {
-        ASSERT_TRUE(h->StepUntil([] { return Said() == "intruduction-to-tactic-scene2" && Pointing(); }, 600));
+    /// lesson points at the cell to drop it on. False, with the finger lifted, when it didn't come up.
+    bool PickUp(const std::string& shot = "") {
+        if (!h->StepUntil([] { return Said() == "intruduction-to-tactic-scene2" && Pointing(); }, 600)) return false;
         const glm::vec2 start = FingerStart();
         unitAt = start;
         if (said.empty() || said.back() != Said()) said.push_back(Said());
@@ -54,8 +54,13 @@ struct TacticsLesson : LessonFixture {
             h->MoveTo(start - glm::vec2{10.0f * i, 0});
             h->Step();
         }
-        ASSERT_TRUE(h->StepUntil([] { return Tag::HasTag("from-unit") && Pointing(); }, 120));
+        if (h->StepUntil([] { return Tag::HasTag("from-unit") && Pointing(); }, 120)) {
+            h->Step(2);
+            return true;
+        }
+        h->ReleaseAt(start - glm::vec2{80, 0});
         h->Step(2);
+        return false;
     }
     void DropAt(glm::vec2 at) {
         for (int i = 1; i <= 8; ++i) {
@@ -84,7 +89,7 @@ TEST_P(TacticsLessonIn, CarriesTheUnitOntoTheGunnerOpensTheDrawerAndSavesTheDeck
     auto& menu = OpenTactics();
     const std::string suffix = std::string("-") + Suffix(GetParam()) + ".png";
     ASSERT_TRUE(Follow("lesson-tactics-1-" + std::string(Suffix(GetParam())) + "-")); // the word of introduction
-    PickUp("lesson-tactics-2" + suffix);
+    ASSERT_TRUE(PickUp("lesson-tactics-2" + suffix));
     const auto* taught = Tag::GetObject<TacticsSystem::StoredUnit>("unit");
     ASSERT_NE(taught, nullptr);
     const std::string uuid = taught->data->army.UUID;
@@ -118,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, TacticsLessonIn,
 TEST_F(TacticsLesson, ADropBackOnTheListRepeatsTheDragWithAFreshBubble) {
     OpenTactics();
     ASSERT_TRUE(Follow());
-    PickUp();
+    ASSERT_TRUE(PickUp());
     const std::string uuid = Tag::GetObject<TacticsSystem::StoredUnit>("unit")->data->army.UUID;
     DropAt({1000, 650}); // far from any cell
     ASSERT_TRUE(h->StepUntil([] { return Said() == "intruduction-to-tactic-scene2" && Pointing(); }, 300));
@@ -128,14 +133,16 @@ TEST_F(TacticsLesson, ADropBackOnTheListRepeatsTheDragWithAFreshBubble) {
     EXPECT_EQ(panel->SwapedOut.Count(), 0u) << "the hooks went with the step";
 
     // The second pass goes on as the first would have.
-    PickUp();
+    ASSERT_TRUE(PickUp());
     DropAt(Finger() + Lift());
     ASSERT_TRUE(h->StepUntil([] { return Said() == "intruduction-to-tactic-scene3"; }, 300));
 }
 
-TEST_F(TacticsLesson, AnImpatientPlayerStillFinishesIt) {
+struct ImpatientTacticsLesson : TacticsLesson, ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ImpatientTacticsLesson, AnImpatientPlayerStillFinishesIt) {
     Speak(Language::FA);
-    std::mt19937 rng(31);
+    std::mt19937 rng(GetParam());
     OpenTactics();
     const int restartAt = 1 + static_cast<int>(rng() % 3);
     for (int move = 0; move < 40 && Lesson().IsRunning(); ++move) {
@@ -147,8 +154,7 @@ TEST_F(TacticsLesson, AnImpatientPlayerStillFinishesIt) {
             continue;
         }
         if (Said() == "intruduction-to-tactic-scene2" && Pointing()) {
-            PickUp();
-            if (Tag::HasTag("from-unit") && Pointing()) DropAt(Finger() + Lift());
+            if (PickUp()) DropAt(Finger() + Lift());
         } else if (Tag::HasTag("from-unit") && Pointing() && !panel->IsCarrying()) {
             // Dropped by a fidget after the drag began: carried again from where the finger showed it.
             const glm::vec2 to = Finger() + Lift();
@@ -167,3 +173,5 @@ TEST_F(TacticsLesson, AnImpatientPlayerStillFinishesIt) {
     EXPECT_EQ(Saved(), 6);
     EXPECT_NE(MenuTouches(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ImpatientTacticsLesson, ::testing::Values(31u, 8u, 54u));
