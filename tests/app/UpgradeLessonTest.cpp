@@ -1,39 +1,13 @@
 // The upgrade lesson on the real main menu against the game's own server, played by pressing only where
 // the finger points and anywhere when the tutor just speaks.
-#include "engine/widgets/Canvas.h"
+#include "LessonFixture.h"
 #include "engine/widgets/ScrollView.h"
-#include "foundation/Tag.h"
-#include "menu/LobbyFixture.h"
-#include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
-#include "tutorial/runner/TutorObject.h"
-#include "tutorial/runner/TutorialManager.h"
-
-#include <fstream>
 
 namespace {
 
-struct UpgradeLesson : LobbyFixture {
-    void SetUp() override {
-        LobbyFixture::SetUp();
-        Tag::Clear();
-        // The start-up's loading canvas, which the tutor and the finger stand on above every scene.
-        std::ifstream splash(engine::Assets::PathOf("scenes/Splash.json"));
-        const auto scene = nlohmann::json::parse(splash);
-        for (const auto& object : scene["objects"])
-            if (object.value("name", "") == "LoadingCanvas")
-                engine::ObjectFiles::Instantiate("scenes/Splash.json", object, nullptr);
-        h->Step(2);
-        ASSERT_NE(LoadScreenManager::Instance(), nullptr);
-        UpgradePanel::HasTutorial = [](const std::string& route) {
-            return TutorialManager::Instance().HasTutorial(route);
-        };
-    }
-    void TearDown() override {
-        UpgradePanel::HasTutorial = nullptr;
-        Tag::Clear();
-        LobbyFixture::TearDown();
-    }
+struct UpgradeLesson : LessonFixture {
+    UpgradeLesson() : LessonFixture("upgrade-basics") {}
     /// The upgrade screen on the menu's canvas, opened as the menu opens it.
     UpgradePanel* Open(MainMenuManager& menu) {
         auto* made = engine::ObjectFiles::Instantiate("templates/menu/upgrade-panel.json", &menu.GetObject());
@@ -44,23 +18,17 @@ struct UpgradeLesson : LobbyFixture {
         panel->Open();
         return panel;
     }
-    static std::string Said() {
-        if (!Tag::HasTag("tutor")) return {};
-        auto* tutor = Tag::GetObject<TutorObject>("tutor");
-        return tutor && tutor->text ? tutor->text->Key() : std::string();
-    }
     /// Waits for the tutor to say `key`, then presses where the finger is, or in the middle of the screen.
     void Answer(const std::string& key, const std::string& shot) {
         ASSERT_TRUE(h->StepUntil([&] { return Said() == key; }, 2000)) << "waiting for " << key << ", saw " << Said();
         h->StepSeconds(0.3f);
         Shot(shot);
-        const bool pointing = Tag::HasTag("finger");
-        const glm::vec2 at = pointing ? engine::Canvas::WorldToScreen(Tag::GetObject("finger").transform.Position())
-                                      : glm::vec2(640, 360);
-        h->TapAt(at);
+        h->TapAt(Pointing() ? Finger() : glm::vec2(640, 360));
         h->Step(2);
     }
 };
+
+struct UpgradeLessonIn : UpgradeLesson, ::testing::WithParamInterface<Localization::Language> {};
 
 } // namespace
 
@@ -106,3 +74,55 @@ TEST_F(UpgradeLesson, FollowsTheFingerAndEndsUnfinishedWhenTheFirstUnitHasNoRowG
     h->StepSeconds(0.5f);
     EXPECT_FALSE(Tag::HasTag("tutor"));
 }
+
+TEST_P(UpgradeLessonIn, UpgradesTheFirstUnitAndGivesTheMenuBack) {
+    const auto language = GetParam();
+    Speak(language);
+    JoinBalance();
+    auto& menu = OpenMenu();
+    auto* upgrade = Open(menu);
+    ASSERT_NE(upgrade, nullptr);
+    const std::string tag = std::string("-") + Suffix(language) + ".png";
+    Answer("upgrade-tutor-step1", "lesson-upgrade-1" + tag);
+    Answer("upgrade-tutor-step2", "lesson-upgrade-2" + tag);
+    ASSERT_FALSE(upgrade->unitSelectionsManager->detailList.empty()) << "the first kind has a copy to upgrade";
+    auto* row = dynamic_cast<UnitDetail*>(upgrade->unitSelectionsManager->detailList.front().Get());
+    ASSERT_NE(row, nullptr);
+    const auto level = row->Copy().Level;
+    const std::string uuid = row->Copy().UUID;
+
+    // The first press only shows the next level: nothing is sent yet, and the tutor asks to confirm.
+    ASSERT_TRUE(h->StepUntil([&] { return Said() == "upgrade-tutor-step3" && Pointing(); }, 600));
+    EXPECT_LT(glm::distance(Tag::GetObject("finger").transform.Position(),
+                            row->unitUpgradeButton()->GetObject().transform.Position()),
+              0.05f)
+        << "the finger points at the upgrade button";
+    Answer("upgrade-tutor-step3", "lesson-upgrade-3" + tag);
+    ASSERT_TRUE(h->StepUntil([&] { return Said() == "upgrade-tutor-step4" && Pointing(); }, 600));
+    EXPECT_EQ(dynamic_cast<UnitDetail*>(upgrade->unitSelectionsManager->detailList.front().Get())->Copy().Level, level);
+    Answer("upgrade-tutor-step4", "lesson-upgrade-4" + tag);
+    Answer("upgrade-tutor-step5", "lesson-upgrade-5" + tag);
+
+    ASSERT_TRUE(Wait([&] { return !Lesson().IsRunning(); }));
+    EXPECT_TRUE(Lesson().IsFinished());
+    EXPECT_EQ(Saved(), 5);
+    const auto fresh = SignInAgain();
+    bool upgraded = false;
+    for (const auto& army : *fresh.Armies)
+        upgraded = upgraded || (army.UUID == uuid && army.Level == level + 1);
+    EXPECT_TRUE(upgraded) << "the server holds the upgrade";
+    auto* touches = MenuTouches();
+    ASSERT_NE(touches, nullptr);
+    EXPECT_EQ(menu.graphicRaycaster.Get(), touches);
+
+    // Finished: the next opening starts nothing.
+    upgrade->Close();
+    h->Step(2);
+    upgrade->Open();
+    h->StepSeconds(0.5f);
+    EXPECT_FALSE(Tag::HasTag("tutor"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, UpgradeLessonIn,
+                         ::testing::Values(Localization::Language::EN, Localization::Language::FA),
+                         [](const auto& info) { return std::string(LessonFixture::Suffix(info.param)); });

@@ -53,6 +53,7 @@ struct DeckFixture : ::testing::Test {
     TacticsManager* panel = nullptr;
     engine::Object* badge = nullptr;
     glm::ivec2 window{1280, 720};
+    bool lessons = false; // the tutorial's lessons are shown
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
@@ -121,6 +122,9 @@ struct DeckFixture : ::testing::Test {
         h = std::make_unique<engine::Harness>(window, 7);
         ASSERT_TRUE(h->Ready());
         ASSERT_TRUE(app::Boot());
+        // A new start of the game: the lessons are built afresh and, unless the test is about them, done.
+        TutorialManager::ResetForTests();
+        TutorialManager::Instance().IsFullUnlocked = !lessons;
         h->Step(2); // the splash brings the canvas that outlives scenes (toasts stand on it)
         Localization::LocalizationManager::Instance().SetLanguage(Localization::Language::EN);
 

@@ -29,6 +29,7 @@
 #include "server/UserManager.h"
 #include "tutorial/runner/TutorialManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -62,11 +63,13 @@ struct LobbyFixture : ::testing::Test {
     std::unique_ptr<engine::Harness> h;
     FakeRealtime realtime;
     backend::ManualClock clock; // the server's time; the client's countdowns are stepped by hand
+    bool lessons = false;       // the tutorial's lessons are shown
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("zelkora-menu-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '-'); // a parameterised test's names hold slashes
+        dir = std::filesystem::temp_directory_path() / ("zelkora-menu-" + std::to_string(getpid()) + "-" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::device::SetDataDirectory(dir);
@@ -78,6 +81,9 @@ struct LobbyFixture : ::testing::Test {
         store = std::make_unique<engine::device::SecureStore>(dir / "s.sealed", dir / "s.key", nullptr);
         Window({1280, 720});
         app::RegisterComponents();
+        // The lessons are built afresh and, unless the test is about them, done.
+        TutorialManager::ResetForTests();
+        TutorialManager::Instance().IsFullUnlocked = !lessons;
         ASSERT_TRUE(engine::ObjectFiles::InstallSceneList());
         Rest& rest = Rest::Instance();
         rest.SetCredentialStore(store.get());

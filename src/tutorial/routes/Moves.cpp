@@ -106,3 +106,87 @@ glm::vec2 OffsetOnCanvas(glm::vec2 canvasWorld) {
 }
 
 } // namespace tutorial_routes
+
+// ---- Menu lessons: one target at a time, and set-ups that go on after a wait ----
+#include "engine/tasks/Scheduler.h"
+#include "menu/MainMenuManager.h"
+
+namespace tutorial_routes {
+
+void LetTouch(engine::Object& object) {
+    for (auto* raycaster : object.GetComponents<engine::Raycaster>())
+        if (raycaster->Enabled()) return;
+    object.AddComponent<engine::Raycaster>();
+}
+
+void GiveMenuTouchesBack() {
+    engine::Raycaster* raycaster = UnblockCanvas("main-canvas");
+    if (auto* menu = MainMenuManager::Instance()) menu->graphicRaycaster = raycaster->GetHandle<engine::Raycaster>();
+}
+
+void Spotlight::Highlight(engine::Object& object) {
+    if (highlighted.Get() != &object) Unhighlight();
+    LetTouch(object);
+    highlighted = object.GetHandle();
+}
+
+void Spotlight::Unhighlight() {
+    if (highlighted) TutorialManager::RemoveVisibleOutOfBlack(*highlighted);
+    highlighted = {};
+}
+
+void Spotlight::PointAndWatch(engine::Button& button) {
+    Unwatch();
+    Highlight(button.GetObject());
+    TapHint(button.GetObject());
+    watched = button.GetHandle<engine::Button>();
+    click = button.onClick.Subscribe([this] {
+        Unhighlight();
+        RemoveFinger();
+        Unwatch();
+        TutorialManager::Step::SetData("bool", true);
+    });
+}
+
+void Spotlight::Unwatch() {
+    if (watched && click) watched->onClick.Unsubscribe(click);
+    watched = {};
+    click = 0;
+}
+
+void Spotlight::Clear() {
+    Unwatch();
+    Unhighlight();
+    failure.clear();
+}
+
+void Spotlight::ThrowIfFailed() const {
+    if (!failure.empty()) throw std::runtime_error(failure);
+}
+
+namespace {
+engine::Task<> Delayed(std::weak_ptr<Spotlight> spot, int run, float seconds, std::function<void()> then) {
+    co_await engine::WaitForSeconds(seconds);
+    auto alive = spot.lock();
+    if (!alive || alive->run != run) co_return;
+    try {
+        then();
+    } catch (const std::exception& e) {
+        alive->failure = e.what();
+    }
+}
+} // namespace
+
+void After(const std::shared_ptr<Spotlight>& spot, float seconds, std::function<void()> then) {
+    engine::Scheduler::Main().Start(Delayed(spot, spot->run, seconds, std::move(then)),
+                                    TutorialManager::Instance().Life());
+}
+
+engine::Button& ShownButton(const std::string& tag) {
+    engine::Object& object = Tag::GetObject(tag);
+    auto* button = object.GetComponent<engine::Button>();
+    if (!button || !object.ActiveInHierarchy()) throw std::runtime_error(tag + " is not showing");
+    return *button;
+}
+
+} // namespace tutorial_routes

@@ -3,7 +3,8 @@
 namespace tutorial_routes {
 
 std::vector<TutorialManager::RouteBuilder> Builders() {
-    return {MakeBasicGamePlayRoute, MakeSpellBasicRoute, MakeBasicUpgradeRoute};
+    return {MakeBasicGamePlayRoute, MakeSpellBasicRoute, MakeChestBasicRoute, MakeBasicUpgradeRoute,
+            MakeTacticsBasicRoute};
 }
 
 } // namespace tutorial_routes

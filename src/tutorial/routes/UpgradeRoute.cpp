@@ -5,7 +5,6 @@
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/ScrollView.h"
 #include "foundation/Tag.h"
-#include "menu/MainMenuManager.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
 #include "server/UserManager.h"
@@ -22,28 +21,17 @@ namespace {
 using Step = TutorialManager::Step;
 using Styles = TutorObject::TutorStyles;
 constexpr const char* kMainCanvas = "main-canvas";
-constexpr glm::vec2 kBesideTheRows{200, 0};
+// Beside the rows and below the first, whose upgrade button the finger points at.
+constexpr glm::vec2 kBesideTheRows{200, -215};
 
-// What the route changed on the screen, so that its end, or an abort, can put it back.
+// What the route changed on the screen beside its spotlight, so that its end, or an abort, can put it back.
 struct Screen {
+    Spotlight spot;
     engine::Handle<engine::ScrollView> frozenList;
-    engine::Handle<engine::Object> highlighted;
-    engine::Handle<engine::Button> watchedButton;
-    engine::SubscriptionId click = 0, upgraded = 0;
+    engine::SubscriptionId upgraded = 0;
 
-    void Unhighlight() {
-        if (highlighted) TutorialManager::RemoveVisibleOutOfBlack(*highlighted);
-        highlighted = {};
-    }
-    void Highlight(engine::Object& object) {
-        Unhighlight();
-        TutorialManager::MakeVisibleOutOfBlack(object);
-        highlighted = object.GetHandle();
-    }
     void Unwatch() {
-        if (watchedButton && click) watchedButton->onClick.Unsubscribe(click);
-        watchedButton = {};
-        click = 0;
+        spot.Unwatch();
         if (upgraded) UserManager::Instance().OnUnitUpgraded.Unsubscribe(upgraded);
         upgraded = 0;
     }
@@ -72,10 +60,40 @@ engine::Button& FirstUpgradeButton() {
     return *button;
 }
 
-// The menu's input comes back through a new raycaster, which the menu's lock must reach from now on.
-void GiveTheMenuItsTouches() {
-    engine::Raycaster* raycaster = UnblockCanvas(kMainCanvas);
-    if (auto* menu = MainMenuManager::Instance()) menu->graphicRaycaster = raycaster->GetHandle<engine::Raycaster>();
+// The first card, frozen in its list while the finger points into it.
+engine::Button& FirstCard(Screen& screen) {
+    SelectionsManager& units = UnitSection();
+    SelectionCard* card = units.unitSelection.empty() ? nullptr : units.unitSelection.front().Get();
+    if (!card || !card->clickButton) throw std::runtime_error("the upgrade screen has no unit card");
+    if (units.cardParent && units.cardParent->Parent())
+        if (auto* list = units.cardParent->Parent()->GetComponent<engine::ScrollView>()) {
+            list->SetEnabled(false);
+            screen.frozenList = list->GetHandle<engine::ScrollView>();
+        }
+    return *card->clickButton;
+}
+
+engine::Button& UpgradeButton(Screen&) { return FirstUpgradeButton(); }
+
+// A step that points at a button and is done at its press, whatever the press does (the card lists its
+// rows; the first press of the upgrade button only shows the next level, and the row itself turns the
+// button into its confirmation).
+Step PressStep(int id, std::shared_ptr<Screen> screen, std::string key, Styles style, glm::vec2 at, bool flip,
+               engine::Button& (*target)(Screen&)) {
+    Step step(id);
+    step.OnSetup = [=](Step&) {
+        Step::SetData("bool", false);
+        TutorObject& bubble = Bubble(key, style, at);
+        if (flip) bubble.Flip();
+        screen->spot.PointAndWatch(target(*screen));
+    };
+    step.OnCondition = [](Step&) { return Step::GetData<bool>("bool"); };
+    step.OnDispose = [screen](Step&) {
+        RemoveBubble();
+        RemoveFinger();
+        screen->ThawList();
+    };
+    return step;
 }
 
 } // namespace
@@ -94,70 +112,20 @@ void MakeBasicUpgradeRoute(TutorialManager& manager) {
     one.OnDispose = [](Step&) { RemoveBubble(); };
     route.AddStep(std::move(one));
 
-    Step two(2);
-    two.OnSetup = [screen](Step&) {
-        Step::SetData("bool", false);
-        Bubble("upgrade-tutor-step2", Styles::Pointing).Flip();
-        SelectionsManager& units = UnitSection();
-        SelectionCard* card = units.unitSelection.empty() ? nullptr : units.unitSelection.front().Get();
-        if (!card || !card->clickButton) throw std::runtime_error("the upgrade screen has no unit card");
-        // The list stays put while the finger points into it.
-        if (units.cardParent && units.cardParent->Parent())
-            if (auto* list = units.cardParent->Parent()->GetComponent<engine::ScrollView>()) {
-                list->SetEnabled(false);
-                screen->frozenList = list->GetHandle<engine::ScrollView>();
-            }
-        engine::Button& button = *card->clickButton;
-        screen->Highlight(button.GetObject());
-        TapHint(button.GetObject());
-        screen->watchedButton = button.GetHandle<engine::Button>();
-        screen->click = button.onClick.Subscribe([screen] {
-            screen->Unhighlight();
-            screen->Unwatch();
-            Step::SetData("bool", true);
-        });
-    };
-    two.OnCondition = [](Step&) { return Step::GetData<bool>("bool"); };
-    two.OnDispose = [screen](Step&) {
-        RemoveBubble();
-        RemoveFinger();
-        screen->ThawList();
-    };
-    route.AddStep(std::move(two));
-
-    Step three(3);
-    three.OnSetup = [screen](Step&) {
-        Step::SetData("bool", false);
-        Bubble("upgrade-tutor-step3", Styles::Idle, kBesideTheRows);
-        engine::Button& button = FirstUpgradeButton();
-        screen->Highlight(button.GetObject());
-        TapHint(button.GetObject());
-        // This press only shows the next level; the row itself turns the button into its confirmation.
-        screen->watchedButton = button.GetHandle<engine::Button>();
-        screen->click = button.onClick.Subscribe([screen] {
-            screen->Unhighlight();
-            screen->Unwatch();
-            Step::SetData("bool", true);
-        });
-    };
-    three.OnCondition = [](Step&) { return Step::GetData<bool>("bool"); };
-    three.OnDispose = [](Step&) {
-        RemoveBubble();
-        RemoveFinger();
-    };
-    route.AddStep(std::move(three));
+    route.AddStep(PressStep(2, screen, "upgrade-tutor-step2", Styles::Pointing, {0, 0}, true, FirstCard));
+    route.AddStep(PressStep(3, screen, "upgrade-tutor-step3", Styles::Idle, kBesideTheRows, false, UpgradeButton));
 
     Step four(4);
     four.OnSetup = [screen](Step&) {
         Step::SetData("bool", false);
         Bubble("upgrade-tutor-step4", Styles::Idle, kBesideTheRows);
         engine::Button& button = FirstUpgradeButton();
-        screen->Highlight(button.GetObject());
+        screen->spot.Highlight(button.GetObject());
         TapHint(button.GetObject());
         // Done when the server confirms an upgrade; a refused one leaves the button there for another try.
         screen->upgraded =
             UserManager::Instance().OnUnitUpgraded.Subscribe([screen](const ServerConnection::UserArmy&) {
-                screen->Unhighlight();
+                screen->spot.Unhighlight();
                 screen->Unwatch();
                 Step::SetData("bool", true);
             });
@@ -177,18 +145,18 @@ void MakeBasicUpgradeRoute(TutorialManager& manager) {
     five.OnCondition = [](Step&) { return Pressed(); };
     five.OnDispose = [](Step&) {
         RemoveBubble();
-        GiveTheMenuItsTouches();
+        GiveMenuTouchesBack();
         engine::log::Info("upgrade tutorial ended");
     };
     route.AddStep(std::move(five));
 
     route.OnAbort = [screen] {
         screen->Unwatch();
-        screen->Unhighlight();
+        screen->spot.Clear();
         screen->ThawList();
         RemoveBubble();
         RemoveFinger();
-        if (Tag::HasTag(kMainCanvas)) GiveTheMenuItsTouches();
+        if (Tag::HasTag(kMainCanvas)) GiveMenuTouchesBack();
     };
     manager.AddRoute(std::move(route));
 }
