@@ -299,6 +299,8 @@ public:
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
         CommandSystem::UnitExecuteResult OnExecute(Logic::IMatch& match) override;
+        /// More angles than the helicopter has aim lines.
+        const char* Implausible(Logic::IMatch& match) const override;
     };
     std::vector<int> LineDegrees() const override { return {10, 0, -10}; }
     void OnAction(std::vector<int> degrees) override;
@@ -336,6 +338,8 @@ public:
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
         CommandSystem::UnitExecuteResult OnExecute(Logic::IMatch& match) override;
+        /// More points than the tank has aim lines.
+        const char* Implausible(Logic::IMatch& match) const override;
     };
     std::vector<int> LineDegrees() const override { return {-10, 10}; }
     ZELKORA_UNIT_VISUALS
