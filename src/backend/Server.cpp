@@ -80,6 +80,7 @@ struct Backend::Impl : Realtime::Transport {
         std::shared_ptr<HttpConnection> poll; // the poll waiting for packets
         std::shared_ptr<WsConnection> ws;     // the WebSocket, probing or upgraded
         bool upgraded = false;
+        bool probed = false; // the probe was answered: the client moves over once its polling is idle
         std::chrono::steady_clock::time_point seen; // the last packet from the client
     };
 
@@ -276,6 +277,7 @@ private:
         // A probe that fails leaves the session on polling; an upgraded socket takes the session with it.
         if (s && s->ws.get() == this) {
             s->ws.reset();
+            s->probed = false;
             if (s->upgraded) impl.Close(*s);
         }
     }
@@ -397,6 +399,11 @@ private:
             }
             s->poll = shared_from_this();
             Hold();
+            // The client finishes its upgrade only once no poll of its is in flight, and one that it sent
+            // before the probe's answer reached it would otherwise wait here for a packet, stalling the
+            // session (and what it sends meanwhile) until it times out: during the upgrade a poll returns
+            // at once.
+            if (s->probed && s->outbox.empty()) s->outbox.push_back("6");
             impl.FlushPoll(*s);
             return;
         }
@@ -476,6 +483,7 @@ void Backend::Impl::OnPacket(Session& s, const std::string& packet, bool fromWs)
     case '2':
         if (fromWs && data == "probe" && !s.upgraded) {
             s.ws->Write("3probe");
+            s.probed = true;
             // The waiting poll returns so that the client can finish the upgrade.
             s.outbox.push_back("6");
             FlushPoll(s);

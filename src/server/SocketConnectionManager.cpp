@@ -83,6 +83,7 @@ void SocketConnectionManager::StartConnection() {
 }
 
 void SocketConnectionManager::CloseConnection() {
+    held.clear(); // they were the old connection's account's
     if (!socket) return;
     connection.reset(); // the old client's drop is not ours to report
     socket->Disconnect();
@@ -107,6 +108,12 @@ void SocketConnectionManager::EmitJson(std::string_view eventName, std::string_v
         engine::log::Error("'{}' emitted before the realtime connection started; dropped", eventName);
         return;
     }
+    // The server refuses every other event until it has answered the registration: they wait for the
+    // answer (a search pressed while the connection was down would otherwise be lost).
+    if (!registered && eventName != EventName::Register) {
+        held.emplace_back(std::string(eventName), std::string(envelopeJson));
+        return;
+    }
     socket->EmitJson(eventName, envelopeJson);
 }
 
@@ -128,6 +135,17 @@ void SocketConnectionManager::OnRegister(const nlohmann::json& response) {
     Token = std::move(reply->Token);
     registered = true;
     GameDebug::LogFormat("Socket registered for user {0}", GameDebug::Socket, reply->UserID);
+    // What waited goes out in order, in envelopes that carry this registration's token.
+    auto waiting = std::move(held);
+    held.clear();
+    for (auto& [name, envelope] : waiting) {
+        auto message = nlohmann::ordered_json::parse(envelope, nullptr, false);
+        if (message.is_object()) {
+            message["token"] = Token;
+            envelope = message.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        }
+        if (socket) socket->EmitJson(name, envelope);
+    }
     OnConnectionRegistered.Invoke();
 }
 

@@ -76,7 +76,7 @@ public:
 
     void On(const std::string& eventName, Callback callback);
     /// Sends the envelope as the event's one argument (defined in SocketData.h). Before StartConnection
-    /// nothing is sent (logged).
+    /// nothing is sent (logged); until the server has answered the registration, the event waits for it.
     template <typename T>
     void Emit(std::string_view eventName, const ServerConnection::Messages::Socket::Message<T>& message);
     /// The same with the envelope already written.
@@ -101,7 +101,8 @@ private:
     std::unique_ptr<engine::network::SocketIoClient> socket;
     std::map<std::string, Callback, std::less<>> callbacks;
     bool registered = false;
-    engine::LifeToken connection; // renewed for every connection, so an old one's events stop
+    std::vector<std::pair<std::string, std::string>> held; // events and envelopes waiting for the registration
+    engine::LifeToken connection;                          // renewed for every connection, so an old one's events stop
 };
 
 namespace ServerConnection::Messages::Socket {

@@ -8,8 +8,11 @@
 #include "../backend/Fixture.h"
 #include "app/Units.h"
 #include "backend/Realtime.h"
+#include "battle/abilities/Spells.h"
+#include "battle/abilities/UltimateUnits.h"
 #include "battle/logic/Physics.h"
 #include "battle/logic/Unit.h"
+#include "battle/logic/UnitKinds.h"
 #include "battle/match/BotMatchMode.h"
 #include "battle/match/GamePlayManager.h"
 #include "battle/match/QuickPlayMatchMode.h"
@@ -24,6 +27,7 @@
 #include "server/UserManager.h"
 
 #include <deque>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -62,10 +66,12 @@ struct OnlineMatch : backend::testing::AccountsTest {
         std::string token;
         Side side = Side::Left;
         bool online = true;
-        bool duplicate = false;    // every relayed tick arrives twice
-        bool dropVerdicts = false; // the server's verdicts never arrive
-        int slowness = 1;          // frames of the other device for each of this one
-        bool idle = false;         // sends nothing: its turns time out
+        bool duplicate = false;          // every relayed tick arrives twice
+        bool dropVerdicts = false;       // the server's verdicts never arrive
+        int dropEnds = 0;                // the device's next end reports that never leave it
+        std::vector<std::string> errors; // the server's "err" replies
+        int slowness = 1;                // frames of the other device for each of this one
+        bool idle = false;               // sends nothing: its turns time out
         std::deque<std::pair<std::string, json>> inbox;
         aitest::Content content;
         std::unique_ptr<OnlineMatchMode> mode;
@@ -86,6 +92,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         }
         void EmitEndMatch(const std::string&, const EndReport& report) override {
             ++endReports;
+            if (dropEnds > 0 && dropEnds--) return;
             Send("end-match", ServerConnection::EndMatch{{},
                                                          static_cast<std::uint32_t>(std::stoul(report.PlayerOneID)),
                                                          static_cast<std::uint32_t>(std::stoul(report.PlayerTwoID)),
@@ -106,6 +113,8 @@ struct OnlineMatch : backend::testing::AccountsTest {
     backend::Realtime realtime{accounts, clock, wire, 3};
     std::vector<std::unique_ptr<Device>> devices;
     Device* active = nullptr;
+    /// The deck the server's start data gives each player, by who it is ("one" or "two").
+    std::function<std::vector<GameplaySystem::Modes::TinyDeckArmy>(const std::string&)> deckOf = Deck;
     std::filesystem::path dir;
 
     static void SetUpTestSuite() { app::RegisterUnits(); }
@@ -151,11 +160,14 @@ struct OnlineMatch : backend::testing::AccountsTest {
     }
 
     void Deliver(std::uint64_t session, const std::string& event, const json& payload) {
-        for (auto& d : devices)
-            if (d->session == session && d->online && !(d->dropVerdicts && event == "end-match")) {
+        for (auto& d : devices) {
+            if (d->session != session || !d->online) continue;
+            if (event == "err") d->errors.push_back(payload.dump());
+            if (!(d->dropVerdicts && event == "end-match")) {
                 d->inbox.emplace_back(event, payload);
                 if (d->duplicate && event == "action") d->inbox.emplace_back(event, payload);
             }
+        }
     }
 
     Device& Join(const std::string& name, Side side) {
@@ -209,8 +221,8 @@ struct OnlineMatch : backend::testing::AccountsTest {
         ASSERT_TRUE(decoded);
         StartMatchConfig config = SocketMatchChannel::ToStartConfig(*decoded);
         // The same decks for every test: the server's are whatever the accounts own.
-        config.PlayerOne.Deck = Deck("one");
-        config.PlayerTwo.Deck = Deck("two");
+        config.PlayerOne.Deck = deckOf("one");
+        config.PlayerTwo.Deck = deckOf("two");
         QuickPlayMatchMode::startMatchConfig = config;
         for (Device* d : {&one, &two}) {
             d->mode = std::make_unique<QuickPlayMatchMode>(*d);
@@ -507,14 +519,25 @@ TEST_F(OnlineMatch, ABotMatchReportsBothSidesAndPassesTheTurnOnceForATimeUpThatC
     settle(20);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Player);
+    // The player's turn has its whole clock from the end of the computer's playback.
+    const float turnTime = static_cast<float>(GamePlayBalance::Instance().turnTime);
+    EXPECT_TRUE(a.match->TurnManager.IsCounting());
+    EXPECT_GT(a.match->TurnManager.RemainingTime, turnTime - 21 * Frame);
 
-    // A later time-up passes the turn.
+    // A later time-up that comes while the player's clock still runs waits for it, then passes the turn.
     crossing.TurnNumber = static_cast<std::uint32_t>(a.match->TurnManager.CurrentTurn() + 1);
     Activate(&a);
     a.mode->OnActionRecieved(crossing);
     settle(2);
+    EXPECT_EQ(changes, 2) << "the player's turn is not cut short";
+    int waited = 0;
+    while (changes == 2 && waited < 30 * 120) {
+        settle(1);
+        ++waited;
+    }
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Opponent);
+    EXPECT_GT(waited, static_cast<int>((turnTime - 1) * 30)) << "the time-up waited for the clock";
 
     // The computer wins: the verdict lowers the bot level by one.
     const int level = Preferences::BotWins();
@@ -570,6 +593,168 @@ TEST_F(OnlineMatch, WithoutAVerdictOrAConnectionForAMinuteTheMatchIsLeft) {
         EXPECT_TRUE(mode->HasLeft());
         EXPECT_FALSE(mode->HasVerdict());
     }
+}
+
+TEST_F(OnlineMatch, ACommandNoDeviceBuildsIsRefusedAlikeOnBothDevicesAndPassesTheTurn) {
+    deckOf = [](const std::string& who) {
+        return std::vector<GameplaySystem::Modes::TinyDeckArmy>{
+            {1, 1, who + "-gunner", 1, 0, 0},        {2, 3, who + "-helicopter", 1, 2, 0},
+            {2, 6, who + "-trench", 1, 4, 0},        {2, 15, who + "-overlord", 1, 0, 4},
+            {1, SniperID, who + "-sniper", 1, 5, 5}, {3, 18, who + "-bomber", 1, 0, 0},
+            {3, 21, who + "-nurse", 1, 0, 0}};
+    };
+    auto& a = Join("Jaleh", Side::Left);
+    auto& b = Join("Kamran", Side::Right);
+    StartQuickMatch(a, b);
+    a.idle = b.idle = true;
+    for (int f = 0; f < 3; ++f)
+        Step(f);
+    ASSERT_TRUE(a.IsPlayerOne());
+    // a's units and spells, by army id: the same entity ids on both devices.
+    std::map<std::uint32_t, UniversalUnitData*> unit;
+    for (auto* u : a.match->PlayerData->Deck())
+        unit[u->UnitID()] = u;
+    const auto kind = [](const SpellSystem::Spell& spell) {
+        return static_cast<const SpellSystem::SpellBase&>(spell).kind;
+    };
+    const SpellSystem::Spell *bomber = nullptr, *nurse = nullptr;
+    int bomberIndex = 0, nurseIndex = 0;
+    for (const auto& [index, button] : a.match->PlayerData->Spells())
+        if (auto* spell = button ? button->GetSpell() : nullptr) {
+            (spell->ID == 18 ? bomber : nurse) = spell;
+            (spell->ID == 18 ? bomberIndex : nurseIndex) = index;
+        }
+    ASSERT_TRUE(bomber && nurse);
+    const int targets = dynamic_cast<Logic::Gunner&>(*unit[1]->LogicUnit).Constants().UltimateBulletCount;
+    const int cells = dynamic_cast<const SpellSystem::Bomber::Balance&>(*kind(*bomber)).Count;
+    const int heals = dynamic_cast<const SpellSystem::HealSpell::Balance&>(*kind(*nurse)).HealCount;
+    const auto heal = Visual::Ultimate::TrenchUltimateUnit::HealAmount(*a.match, unit[6]->EntityID());
+    ASSERT_TRUE(heal);
+    for (Device* d : {&a, &b}) {
+        auto& mine = d == &a ? *d->match->PlayerData : *d->match->OpponentData;
+        mine.Battery(GamePlayBalance::Instance().maxBattery);
+        mine.Fury(mine.MaxFury);
+    }
+
+    using Make = std::function<std::shared_ptr<CommandSystem::Command>(int)>;
+    const auto id = [&](std::uint32_t army) { return unit[army]->EntityID(); };
+    const auto ints = [](int n) { return std::vector<int>(static_cast<std::size_t>(n), 90); };
+    const auto points = [](int n) {
+        return std::vector<SerializeVector2Int>(static_cast<std::size_t>(n), {20000, 20000});
+    };
+    // Each with the most it can hold; one more is what no device sends.
+    const std::vector<std::tuple<const char*, int, Make>> rows{
+        {"helicopter shot", 3,
+         [&](int n) {
+             auto c = std::make_shared<Visual::HelicopterUnit::ShootCommand>(id(3));
+             c->Directions = ints(n);
+             return c;
+         }},
+        {"overlord shot", 2,
+         [&](int n) {
+             auto c = std::make_shared<Visual::OverlordTankUnit::ShootCommand>(id(15));
+             c->Position = points(n);
+             return c;
+         }},
+        {"gunner ultimate", targets,
+         [&](int n) {
+             auto c = std::make_shared<Visual::Ultimate::GunnerUltimateUnit::UltimateCommand>(id(1));
+             c->ultIDs = ints(n);
+             return c;
+         }},
+        {"helicopter ultimate", 3,
+         [&](int n) {
+             auto c = std::make_shared<Visual::Ultimate::HelicopterUltimateUnit::ShootCommand>(id(3));
+             c->Directions = ints(n);
+             return c;
+         }},
+        {"overlord ultimate", 2,
+         [&](int n) {
+             auto c = std::make_shared<Visual::Ultimate::OverlordTankUltimateUnit::ShootCommand>(id(15));
+             c->points = points(n);
+             return c;
+         }},
+        {"trench ultimate", static_cast<int>(*heal),
+         [&](int n) {
+             auto c = std::make_shared<Visual::Ultimate::TrenchUltimateUnit::UltimateCommand>(id(6));
+             c->healAmount = static_cast<std::uint32_t>(n);
+             return c;
+         }},
+        {"bomber", cells,
+         [&](int n) {
+             auto c = std::make_shared<SpellSystem::Bomber::ActionCommand>(Team::Player, 18, bomberIndex);
+             c->datas.assign(static_cast<std::size_t>(n), {1, 1});
+             return c;
+         }},
+        {"nurse", heals,
+         [&](int n) {
+             auto c = std::make_shared<SpellSystem::Nurse::ActionCommand>(Team::Player, 21, nurseIndex);
+             c->datas = ints(n);
+             return c;
+         }},
+    };
+    const auto decide = [&](Device& d, std::shared_ptr<CommandSystem::Command> command) {
+        Activate(&d);
+        TurnTick tick;
+        tick.TurnNumber = 1;
+        tick.RoomID = d.mode->RoomID;
+        tick.UserID = a.UserID();
+        tick.Type = CommandSystem::CommandType::UnitAction;
+        if (auto* spell = dynamic_cast<CommandSystem::SpellCommand*>(command.get()); spell && &d == &b)
+            spell->TeamViseVersa(); // as b mirrors it
+        tick.Command = std::move(command);
+        return d.mode->MayRun(tick);
+    };
+    for (const auto& [name, n, make] : rows) {
+        SCOPED_TRACE(name);
+        for (Device* d : {&a, &b}) {
+            EXPECT_TRUE(decide(*d, make(n))) << "as many as it sends, on " << d->UserID();
+            EXPECT_FALSE(decide(*d, make(n + 1))) << "one more, on " << d->UserID();
+        }
+    }
+
+    // Sent for real, the refused ultimate passes the turn on both devices and leaves the battery full.
+    Activate(&a);
+    a.match->SendCommand(std::get<2>(rows[2])(targets + 1));
+    int f = 0;
+    for (; f < 300 && !Both([](Device& d) { return dynamic_cast<QuickPlayMatchMode&>(*d.mode).AppliedTurn() == 1; });
+         ++f)
+        Step(f);
+    for (int settle = 0; settle < 5; ++settle)
+        Step(f + settle);
+    EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Opponent);
+    EXPECT_EQ(b.match->TurnManager.CurrentTeam, Team::Player);
+    EXPECT_TRUE(a.match->PlayerData->IsBatteryFull());
+    EXPECT_EQ(StateOf(a), StateOf(b));
+}
+
+TEST_F(OnlineMatch, AVerdictKeptWhileAwayComesBeforeTheEndIsReportedAgain) {
+    // Player two has one sniper: player one wins, and its report waits for the other's or the claim's time.
+    deckOf = [](const std::string& who) {
+        return who == "one" ? Deck(who)
+                            : std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, SniperID, "two-1", 1, 2, 2}};
+    };
+    auto& a = Join("Laleh", Side::Left);
+    auto& b = Join("Mehdi", Side::Left);
+    StartQuickMatch(a, b);
+    // b's report is lost, and b goes away as its match ends: the server's verdict is kept for it.
+    b.dropEnds = 1;
+    int f = 0;
+    for (; f < 30 * 600 && !a.mode->HasVerdict(); ++f) {
+        if (b.online && b.winner) Cut(b);
+        Step(f);
+    }
+    ASSERT_TRUE(a.mode->HasVerdict());
+    ASSERT_EQ(a.winner, Team::Player);
+    ASSERT_FALSE(b.online);
+    EXPECT_EQ(b.endReports, 1);
+
+    Connect(b);
+    for (int n = 0; n < 30 && !b.mode->HasVerdict(); ++n)
+        Step(f + n);
+    EXPECT_TRUE(b.mode->HasVerdict());
+    EXPECT_EQ(b.endReports, 1) << "no report after the verdict came";
+    EXPECT_TRUE(b.errors.empty()) << b.errors.front();
 }
 
 } // namespace

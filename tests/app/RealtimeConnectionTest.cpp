@@ -168,3 +168,28 @@ TEST_F(RealtimeConnection, RegistersAgainWhenTheServerComesBack) {
     EXPECT_TRUE(socket.Registered());
     EXPECT_FALSE(socket.Token.empty());
 }
+
+TEST_F(RealtimeConnection, ASearchSentBeforeTheRegistrationIsAnsweredGoesOutAfterIt) {
+    SignUp();
+    auto& socket = SocketConnectionManager::Instance();
+    int found = 0, refused = 0;
+    socket.On("find-match", [&](const nlohmann::json&) { ++found; });
+    socket.On("err", [&](const nlohmann::json&) { ++refused; });
+    const auto search = [&] {
+        ServerConnection::Messages::Socket::FindMatch find;
+        find.UserID = UserManager::Instance().UserData->ID;
+        find.MatchName = "normal";
+        socket.Emit("find-bot", Message(find));
+    };
+    // Before the first registration, and again while the server is away: each search is answered.
+    socket.StartConnection();
+    search();
+    ASSERT_TRUE(Until([&] { return found == 1; })) << refused << " refused";
+    const std::uint16_t port = server->Port();
+    server.reset();
+    ASSERT_TRUE(Until([&] { return dropped == 1; }));
+    search();
+    Start(port);
+    ASSERT_TRUE(Until([&] { return found == 2; })) << refused << " refused";
+    EXPECT_EQ(refused, 0);
+}

@@ -4,6 +4,8 @@
 #include "backend/Backend.h"
 #include "backend/EngineIo.h"
 
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <future>
 #include <thread>
 
@@ -89,6 +91,37 @@ TEST_F(ServerTest, PollingSpeaksEngineIoThree) {
     EXPECT_EQ((r1.status == 400) + (r2.status == 400), 1);
     EXPECT_EQ((r1.body == "1:1") + (r2.body == "1:1"), 1);
     EXPECT_EQ(HttpCall("GET", base + "&sid=" + sid).status, 400); // the session is gone
+}
+
+TEST_F(ServerTest, APollThatCrossesTheProbesAnswerReturnsSoTheUpgradeCompletes) {
+    namespace beast = boost::beast;
+    std::string base = server->Url() + "socket.io/?EIO=3&transport=polling&b64=1";
+    HttpReply open = HttpCall("GET", base);
+    ASSERT_EQ(open.status, 200);
+    auto colon = open.body.find(':');
+    std::string sid = json::parse(open.body.substr(colon + 2, std::stoul(open.body.substr(0, colon)) - 1))["sid"];
+    std::string polling = base + "&sid=" + sid;
+
+    boost::asio::io_context io;
+    beast::websocket::stream<beast::tcp_stream> ws(io);
+    beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(20));
+    beast::get_lowest_layer(ws).connect({boost::asio::ip::make_address("127.0.0.1"), server->Port()});
+    ws.handshake("127.0.0.1", "/socket.io/?EIO=3&transport=websocket&sid=" + sid);
+    const auto read = [&] {
+        beast::flat_buffer buffer;
+        ws.read(buffer);
+        return beast::buffers_to_string(buffer.data());
+    };
+    ws.write(boost::asio::buffer(std::string("2probe")));
+    ASSERT_EQ(read(), "3probe");
+    // The answer lets the waiting poll go. A client that polled again before it read "3probe" waits for
+    // that poll before it sends "5": the poll returns at once instead of holding the session until it
+    // times out, with everything sent meanwhile.
+    EXPECT_EQ(HttpCall("GET", polling).body, "1:6");
+    EXPECT_EQ(HttpCall("GET", polling).body, "1:6");
+    ws.write(boost::asio::buffer(std::string("5")));
+    ws.write(boost::asio::buffer(std::string(R"(42["register",{"payload":{"userID":1,"token":null},"token":""}])")));
+    EXPECT_NE(read().find("register refused"), std::string::npos) << "the session goes on over the WebSocket";
 }
 
 TEST_F(ServerTest, TheSamePurchaseSentTwiceAtOncePaysOnce) {

@@ -299,6 +299,12 @@ std::shared_ptr<SpellExecuteResult> Bomber::ActionCommand::OnExecute(Logic::IMat
     return result;
 }
 
+const char* Bomber::ActionCommand::Implausible(Logic::IMatch& match) const {
+    const auto* spell = CastingSpell<Bomber>(match, Team, Index);
+    const int most = std::max(0, BalanceOf<Bomber::Balance>(spell).Count);
+    return datas.size() > static_cast<std::size_t>(most) ? "more cells than the bomber draws" : nullptr;
+}
+
 std::vector<GridCoordination> Bomber::DrawCells(int count, glm::ivec2 gridSize) {
     std::vector<GridCoordination> cells;
     count = std::min(count, gridSize.x * gridSize.y);
@@ -324,6 +330,11 @@ std::shared_ptr<SpellExecuteResult> HealSpell::HealCommand::OnExecute(Logic::IMa
         --left;
     }
     return result;
+}
+
+const char* HealSpell::HealCommand::Implausible(Logic::IMatch& match) const {
+    const int most = std::max(0, HealBalanceOf(CastingSpell<HealSpell>(match, Team, Index)).HealCount);
+    return datas.size() > static_cast<std::size_t>(most) ? "more units than the spell heals" : nullptr;
 }
 
 std::vector<int> HealSpell::PickTargets(Logic::IMatch& match) const {

@@ -246,6 +246,8 @@ public:
         std::shared_ptr<SpellExecuteResult> OnExecute(Logic::IMatch& match) override;
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
+        /// More cells than the bomber draws.
+        const char* Implausible(Logic::IMatch& match) const override;
     };
     /// Count distinct cells of a board of that size, drawn x then y.
     static std::vector<GridCoordination> DrawCells(int count, glm::ivec2 gridSize);
@@ -278,6 +280,8 @@ public:
         std::shared_ptr<SpellExecuteResult> OnExecute(Logic::IMatch& match) override;
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
+        /// More units than the spell heals.
+        const char* Implausible(Logic::IMatch& match) const override;
     };
     /// The units to heal, picked from the caster's shuffled deck.
     std::vector<int> PickTargets(Logic::IMatch& match) const;

@@ -188,6 +188,54 @@ void TrenchUltimateUnit::UltimateCommand::Read(const nlohmann::json& in) {
     }
 }
 
+// ---- what a sender could have built ----
+
+namespace {
+constexpr const char* kTooLong = "a list longer than the kind sends";
+
+/// The most targets a tap ultimate of kind T draws: its count at the shooter's numbers.
+template <typename T>
+std::size_t Most(Logic::IMatch& match, int shooterID, int T::Balance::* count) {
+    const Logic::Unit* shooter = LogicOf(match, shooterID);
+    return shooter ? static_cast<std::size_t>(std::max(0, ConstantsOf<T>(*shooter).*count)) : 0;
+}
+} // namespace
+
+const char* TargetListCommand::Implausible(Logic::IMatch& match) const {
+    return targets.size() > MostTargets(match) ? kTooLong : nullptr;
+}
+
+const char* DirectionsCommand::Implausible(Logic::IMatch&) const {
+    return Directions.size() > lines ? kTooLong : nullptr;
+}
+
+const char* PointsCommand::Implausible(Logic::IMatch&) const { return points.size() > lines ? kTooLong : nullptr; }
+
+std::size_t GunnerUltimateUnit::UltimateCommand::MostTargets(Logic::IMatch& match) const {
+    return Most<Logic::Gunner>(match, ShooterID, &Logic::GunnerBalance::UltimateBulletCount);
+}
+std::size_t SniperUltimateUnit::UltimateCommand::MostTargets(Logic::IMatch& match) const {
+    return Most<Logic::Sniper>(match, ShooterID, &Logic::SniperBalance::UltimateBulletCount);
+}
+std::size_t RPGManUltimateUnit::UltimateCommand::MostTargets(Logic::IMatch& match) const {
+    return Most<Logic::RPGMan>(match, ShooterID, &Logic::RPGManBalance::UltimateBulletCount);
+}
+std::size_t DiverUltimateUnit::UltimateCommand::MostTargets(Logic::IMatch& match) const {
+    return Most<Logic::Diver>(match, ShooterID, &Logic::DiverBalance::UltimateCount);
+}
+std::size_t IronDomeUltimateUnit::UltimateCommand::MostTargets(Logic::IMatch& match) const {
+    return Most<Logic::IronDome>(match, ShooterID, &Logic::IronDomeBalance::UltimateBulletCount);
+}
+std::size_t ElectricTowerUltimateUnit::ShootCommand::MostTargets(Logic::IMatch& match) const {
+    // A bolt for each unit under the tower's aura: never more than the match has units.
+    return match.GetPlayerData(::Team::Player).Deck().size() + match.GetPlayerData(::Team::Opponent).Deck().size();
+}
+
+const char* TrenchUltimateUnit::UltimateCommand::Implausible(Logic::IMatch& match) const {
+    const auto heal = HealAmount(match, ShooterID);
+    return heal && *heal == healAmount ? nullptr : "a heal other than the record's";
+}
+
 // ---- target picks ----
 
 int LivingCount(Logic::IMatch& match, ::Team team) {

@@ -26,6 +26,10 @@ public:
     std::vector<int> targets;
     void Write(nlohmann::json& out) const override;
     void Read(const nlohmann::json& in) override;
+    /// More targets than the ultimate ever draws.
+    const char* Implausible(Logic::IMatch& match) const override;
+    /// The most targets the shooter's ultimate draws in this match.
+    virtual std::size_t MostTargets(Logic::IMatch& match) const = 0;
 
 private:
     const char* field;
@@ -34,26 +38,35 @@ private:
 /// An ultimate's command aimed along a list of whole-degree angles; mirrored, each d becomes 180 - d.
 class DirectionsCommand : public CommandSystem::UltimateUnitCommand {
 public:
-    using UltimateUnitCommand::UltimateUnitCommand;
+    /// `lines` is the number of aim lines the ultimate has: one angle each.
+    DirectionsCommand(std::string classType, std::size_t lines, int shooterID)
+        : UltimateUnitCommand(std::move(classType), shooterID), lines(lines) {}
     std::vector<int> Directions;
     void ViseVersa() override;
+    const char* Implausible(Logic::IMatch& match) const override;
     void Write(nlohmann::json& out) const override;
     void Read(const nlohmann::json& in) override;
+
+private:
+    std::size_t lines;
 };
 
 /// An ultimate's command aimed at logic points under `field`; mirrored, x becomes 2 middle - x.
 class PointsCommand : public CommandSystem::UltimateUnitCommand {
 public:
-    PointsCommand(std::string classType, const char* field, bool single, int shooterID)
-        : UltimateUnitCommand(std::move(classType), shooterID), field(field), single(single) {}
+    /// `lines` is the number of aim lines the ultimate has: one point each.
+    PointsCommand(std::string classType, const char* field, bool single, std::size_t lines, int shooterID)
+        : UltimateUnitCommand(std::move(classType), shooterID), field(field), single(single), lines(lines) {}
     std::vector<SerializeVector2Int> points;
     void ViseVersa() override;
     void Write(nlohmann::json& out) const override;
     void Read(const nlohmann::json& in) override;
+    const char* Implausible(Logic::IMatch& match) const override;
 
 private:
     const char* field;
     bool single; // one point on the wire, not a list
+    std::size_t lines;
 };
 
 /// Entity ids of `count` living enemies of `team`, drawn on this device: distinct ones are drawn again
@@ -74,6 +87,7 @@ int LivingCount(Logic::IMatch& match, ::Team team);
             explicit Command(int shooterID = 0) : TargetListCommand(Name, #Field, shooterID) {}                        \
             std::vector<int>& Field = targets;                                                                         \
             CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;                             \
+            std::size_t MostTargets(Logic::IMatch& match) const override;                                              \
         };                                                                                                             \
         std::shared_ptr<IVisualCommand> GetVisual(const CommandSystem::UltimateExecuteResult& result) override;        \
                                                                                                                        \
@@ -118,6 +132,8 @@ public:
         CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
+        /// A heal other than the ultimate record's at the trench's level.
+        const char* Implausible(Logic::IMatch& match) const override;
     };
     /// The heal of the trench's ultimate at its level: the Damage of the ultimate record whose level
     /// matches; none when the server lists no such record.
@@ -130,11 +146,11 @@ protected:
 
 // ---- drag ----
 
-ZELKORA_DRAG_ULTIMATE(Helicopter, DirectionsCommand)
-ZELKORA_DRAG_ULTIMATE(TeslaTower, DirectionsCommand)
-ZELKORA_DRAG_ULTIMATE(Mortar, PointsCommand, "Position", true)
-ZELKORA_DRAG_ULTIMATE(Tank, PointsCommand, "Position", true)
-ZELKORA_DRAG_ULTIMATE(OverlordTank, PointsCommand, "Position", false)
+ZELKORA_DRAG_ULTIMATE(Helicopter, DirectionsCommand, 3)
+ZELKORA_DRAG_ULTIMATE(TeslaTower, DirectionsCommand, 2)
+ZELKORA_DRAG_ULTIMATE(Mortar, PointsCommand, "Position", true, 1)
+ZELKORA_DRAG_ULTIMATE(Tank, PointsCommand, "Position", true, 1)
+ZELKORA_DRAG_ULTIMATE(OverlordTank, PointsCommand, "Position", false, 2)
 
 class MachineGunnerUltimateUnit : public engine::Named<"MachineGunnerUltimateUnit", DragableUnit> {
 public:
@@ -180,7 +196,7 @@ public:
     class ShootCommand : public PointsCommand {
     public:
         static constexpr const char* Name = "Visual.Ultimate.RocketLauncherUltimateUnit+ShootCommand";
-        explicit ShootCommand(int shooterID = 0) : PointsCommand(Name, "Location", true, shooterID) {}
+        explicit ShootCommand(int shooterID = 0) : PointsCommand(Name, "Location", true, 1, shooterID) {}
         CommandSystem::UltimateExecuteResult OnExecute(Logic::IMatch& match) override;
     };
     SelectTypes SelectType() const override { return SelectTypes::Position; }

@@ -41,6 +41,12 @@ public:
     virtual void Execute(Logic::IMatch& gamePlayManager) = 0;
     /// Turns the command into the other half of the board: angles d -> 180 - d, points x -> 2 middle - x.
     virtual void ViseVersa() {}
+    /// Why no device of the game could have built this command (a list longer than its kind ever sends,
+    /// a heal other than the record's), or null. A command from the wire is checked before it runs.
+    virtual const char* Implausible(Logic::IMatch& match) const {
+        (void)match;
+        return nullptr;
+    }
 
     /// Writes ClassType, Side and Type; a kind or class adds its members after calling its base.
     virtual void Write(nlohmann::json& out) const;

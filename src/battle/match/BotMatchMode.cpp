@@ -7,6 +7,9 @@
 #include "foundation/GameDebug.h"
 #include "foundation/Preferences.h"
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
 namespace GameplaySystem::Modes {
 
 BotMatchMode::BotMatchMode(Channel& c) : OnlineMatchMode(c) {}
@@ -17,6 +20,10 @@ void BotMatchMode::Setup(::GamePlayManager& gamePlayManager) {
     match->TurnManager.SubscribeTurnChangedAtOnce(match->Life(), [match](const Logic::TurnData& turn) {
         if (turn.Team == ::Team::Player && turn.Turn == 1) return;
         match->InputManager.canTouch = turn.Team == ::Team::Player;
+    });
+    waitingTimeUp = 0;
+    match->TurnManager.OnClockRanOut.Subscribe(match->Life(), [this] {
+        if (waitingTimeUp != 0) TimeUp(waitingTimeUp);
     });
     channel.OnModeReady(*this);
 }
@@ -37,23 +44,42 @@ void BotMatchMode::OnActionRecieved(TurnTick tick) {
     if (!GamePlayManager) return;
     if (!tick.RoomID.empty() && tick.RoomID != RoomID) return;
     if (tick.Type != CommandSystem::CommandType::TimeUp) return; // our own commands ran when they were sent
-    if (static_cast<int>(tick.TurnNumber) <= GamePlayManager->TurnManager.CurrentTurn()) {
-        engine::log::Info("time-up {} is not past turn {}: ignored", tick.TurnNumber,
-                          GamePlayManager->TurnManager.CurrentTurn());
+    const auto& turns = GamePlayManager->TurnManager;
+    if (turns.RemainingTime > 0 || turns.IsChanging()) {
+        // The server counts a turn from the tick before it, this device from the end of that tick's
+        // playback: a time-up waits until our clock has run out (also one that comes while a shot plays
+        // or the turn changes, which is for the turn that follows), so that a turn here is never cut short.
+        waitingTimeUp = std::max(waitingTimeUp, tick.TurnNumber);
         return;
     }
-    GamePlayManager->TurnManager.CurrentTurn(static_cast<int>(tick.TurnNumber));
-    engine::log::Info("Turn Changed. Recieved Turn Number{} from server", tick.TurnNumber);
-    GamePlayManager->TurnManager.ChangeCurrentTeam();
+    TimeUp(tick.TurnNumber);
+}
+
+void BotMatchMode::TimeUp(std::uint32_t turnNumber) {
+    waitingTimeUp = 0;
+    auto& turns = GamePlayManager->TurnManager;
+    if (static_cast<int>(turnNumber) <= turns.CurrentTurn()) {
+        engine::log::Info("time-up {} is not past turn {}: ignored", turnNumber, turns.CurrentTurn());
+        return;
+    }
+    turns.CurrentTurn(static_cast<int>(turnNumber));
+    engine::log::Info("Turn Changed. Recieved Turn Number{} from server", turnNumber);
+    turns.ChangeCurrentTeam();
 }
 
 void BotMatchMode::OnEndMatch(const Data::EndMatchData& data) {
-    if (GamePlayManager) {
-        std::string line =
-            "GAME ENDED: DATA: winner " + std::string(data.Winner == ::Team::Player ? "Player" : "Opponent") + "  ";
+    if (GamePlayManager && !HasVerdict()) {
+        // The end record as it is reported, then every unit's logic health beside the health it shows.
+        const StartMatchConfig& start = StartConfig();
+        const nlohmann::json record{{"playerOneID", start.PlayerOne.ID},
+                                    {"playerTwoID", start.PlayerTwo.ID},
+                                    {"userMatchUUID", start.UserMatchUUID},
+                                    {"winnerID", data.Winner == ::Team::Player ? playerUser.ID : opponentUser.ID}};
+        std::string line = "GAME ENDED: DATA: " + record.dump() + "  ";
         for (const auto& [id, pair] : GamePlayManager->AllData)
             line += "-unit name " + (pair->LogicUnit->Kind() ? pair->LogicUnit->Kind()->Key : std::string("?")) +
-                    " Health " + std::to_string(pair->LogicUnit->Health());
+                    " Health " + std::to_string(pair->LogicUnit->Health()) + " visual health " +
+                    (pair->VisualUnit ? std::to_string(pair->VisualUnit->Health()) : std::string("-"));
         engine::log::Error("{}", line);
     }
     OnlineMatchMode::OnEndMatch(data);

@@ -53,6 +53,7 @@ void OnlineMatchMode::Setup(::GamePlayManager& gamePlayManager) {
     playerUser = IsPlayerOne ? start.PlayerOne : start.PlayerTwo;
     opponentUser = IsPlayerOne ? start.PlayerTwo : start.PlayerOne;
     endReport.reset();
+    resendEnd = false;
     verdictShown = false;
     left = false;
     pendingVerdict.reset();
@@ -106,7 +107,9 @@ void OnlineMatchMode::SendEnd() {
 }
 
 void OnlineMatchMode::OnRegistered() {
-    if (!verdictShown) SendEnd();
+    // Sent from the next frame: a verdict the server kept for us follows its answer to the registration,
+    // and once the verdict is in, the server has closed the match and would only refuse the report.
+    resendEnd = endReport.has_value();
 }
 
 void OnlineMatchMode::Dispose() {
@@ -127,6 +130,10 @@ bool OnlineMatchMode::MayRun(const TurnTick& tick) const {
     if (!GamePlayManager || !GamePlayManager->PlayerData) return refuse("no match");
     const ::Team sender = SenderTeam(tick);
     const auto* command = tick.Command.get();
+    const auto plausible = [&] {
+        const char* why = command->Implausible(*GamePlayManager);
+        return why ? refuse(why) : true;
+    };
     const auto unitOf = [&](int id) -> const Data::UniversalUnitData* {
         const auto it = GamePlayManager->AllData.find(id);
         return it == GamePlayManager->AllData.end() ? nullptr : it->second;
@@ -137,7 +144,7 @@ bool OnlineMatchMode::MayRun(const TurnTick& tick) const {
         if (unit->Team() != sender) return refuse("not the sender's unit");
         if (unit->IsDead()) return refuse("the unit is dead");
         if (!ClassOfKind(shot->ClassType, unit->LogicUnit->Kind()->Key, false)) return refuse("not the unit's shot");
-        return true;
+        return plausible();
     }
     if (const auto* ultimate = dynamic_cast<const CommandSystem::UltimateUnitCommand*>(command)) {
         const auto* unit = unitOf(ultimate->ShooterID);
@@ -147,7 +154,7 @@ bool OnlineMatchMode::MayRun(const TurnTick& tick) const {
         if (!ClassOfKind(ultimate->ClassType, unit->LogicUnit->Kind()->Key, true))
             return refuse("not the unit's ultimate");
         if (!GamePlayManager->GetPlayerData(sender).IsBatteryFull()) return refuse("the battery is not full");
-        return true;
+        return plausible();
     }
     if (const auto* cast = dynamic_cast<const CommandSystem::SpellCommand*>(command)) {
         if (cast->Team != sender) return refuse("not the sender's spell");
@@ -157,7 +164,7 @@ bool OnlineMatchMode::MayRun(const TurnTick& tick) const {
         if (!spell || spell->ID != cast->ID) return refuse("no such spell");
         if (spell->IsUsed()) return refuse("the spell is used");
         if (!side.IsFuryFull()) return refuse("the fury is not full");
-        return true;
+        return plausible();
     }
     return refuse("not a command of a unit or a spell");
 }
@@ -247,6 +254,8 @@ engine::Task<> OnlineMatchMode::Watch() {
     while (true) {
         co_await engine::NextFrame();
         if (!GamePlayManager || verdictShown) co_return;
+        if (resendEnd && !pendingVerdict) SendEnd();
+        resendEnd = false;
         if (pendingVerdict && !Busy()) {
             const auto verdict = std::move(*pendingVerdict);
             pendingVerdict.reset();

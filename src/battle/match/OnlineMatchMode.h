@@ -106,7 +106,7 @@ public:
     virtual void OnGetTicks(std::vector<TurnTick> ticks) { (void)ticks; }
     /// The server's verdict ("end-match").
     void OnEndMatchRespond(const ServerConnection::Messages::Socket::EndMatchResponse& verdict);
-    /// The connection registered again: an unanswered end is sent again.
+    /// The connection registered again: an unanswered end is sent again, unless the verdict comes first.
     void OnRegistered();
 
     /// The start data this match was set up from.
@@ -115,7 +115,8 @@ public:
     /// The match was given up for the main menu: no verdict, or no connection, for too long.
     bool HasLeft() const { return left; }
     /// Whether the command of a tick may run: its units and spells are the sender's, alive, unused and
-    /// charged. A command that may not is logged.
+    /// charged, and it is one the sender's device could have built (no list longer than its kind sends, the
+    /// record's heal). A command that may not is logged.
     bool MayRun(const TurnTick& tick) const;
 
 protected:
@@ -136,6 +137,7 @@ private:
     void ApplyVerdict(const ServerConnection::Messages::Socket::EndMatchResponse& verdict);
 
     std::optional<EndReport> endReport; // sent, and not answered yet
+    bool resendEnd = false;             // registered again: the report goes out once more
     bool verdictShown = false;
     bool left = false;
     std::optional<ServerConnection::Messages::Socket::EndMatchResponse> pendingVerdict;

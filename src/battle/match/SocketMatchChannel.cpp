@@ -6,6 +6,7 @@
 #include "server/SocketData.h"
 #include "server/UserManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,21 @@ TinyUser UserOf(const std::optional<ServerConnection::TinyUser>& user) {
             out.Deck.push_back({static_cast<int>(item.Type), item.ArmyID, item.UUID, item.Level,
                                 static_cast<int>(item.X), static_cast<int>(item.Y)});
     return out;
+}
+
+/// Every number of a command (ids, angles, logic points, heals) stays far inside this: the rules may
+/// mirror, subtract and add them as ints without overflow.
+constexpr std::int64_t kLargestNumber = 1 << 24;
+
+bool NumbersInRange(const nlohmann::json& value) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kLargestNumber);
+        const auto n = value.get<std::int64_t>();
+        return n >= -kLargestNumber && n <= kLargestNumber;
+    }
+    if (value.is_array() || value.is_object())
+        return std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) { return NumbersInRange(v); });
+    return true;
 }
 
 } // namespace
@@ -79,7 +95,9 @@ TurnTick SocketMatchChannel::FromWire(const ServerConnection::Tick& tick) {
     if (out.Type == CommandSystem::CommandType::TimeUp || tick.Command.Text.empty()) return out;
     const auto command = nlohmann::json::parse(tick.Command.Text, nullptr, false);
     try {
-        if (!command.is_discarded() && command.is_object())
+        if (!command.is_discarded() && command.is_object() && !NumbersInRange(command))
+            engine::log::Error("tick {}: a command with a number no device sends passes the turn", tick.TurnNumber);
+        else if (!command.is_discarded() && command.is_object())
             out.Command = CommandSystem::CommandConverter::Read(command);
     } catch (const std::exception& error) {
         engine::log::Error("tick {}: a command that can't be read ({}) passes the turn", tick.TurnNumber, error.what());

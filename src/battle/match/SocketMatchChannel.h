@@ -29,7 +29,8 @@ public:
 
     /// The server's match start in the modes' terms.
     static StartMatchConfig ToStartConfig(const ServerConnection::StartMatchResponde& start);
-    /// A tick from the wire; a command that can't be read is left out, so the tick passes the turn.
+    /// A tick from the wire; a command that can't be read, or that holds a number far beyond any the rules
+    /// use, is left out, so the tick passes the turn.
     static TurnTick FromWire(const ServerConnection::Tick& tick);
     static ServerConnection::Tick ToWire(const TurnTick& tick);
 

@@ -103,6 +103,7 @@ void TurnManager::Tick(float seconds) {
     if (RemainingTime > 0) return;
     RemainingTime = 0;
     isCounting = false;
+    OnClockRanOut.Invoke();
     if (canChangeTurn) ChangeCurrentTeam();
 }
 

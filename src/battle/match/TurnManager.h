@@ -45,6 +45,8 @@ public:
     engine::Event<const TurnData&> OnAfterTurnChanged;
     /// Raised when the match starts or stops using a turn clock (the tutorial switches it mid-match).
     engine::Event<bool> OnTimerChanged;
+    /// Raised when the clock runs out, before the turn change that it makes in a match that numbers turns.
+    engine::Event<> OnClockRanOut;
 
     /// `isPlaying` tells whether the match is in its playing state: the clock counts and default turn
     /// changes happen only then.

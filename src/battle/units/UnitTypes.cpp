@@ -158,6 +158,12 @@ UnitExecuteResult OverlordTankUnit::ShootCommand::OnExecute(Logic::IMatch& m) {
         points.push_back(p.ToVector2Int());
     return Logic::Shots::OverlordTank(m, ShooterID, points);
 }
+const char* HelicopterUnit::ShootCommand::Implausible(Logic::IMatch&) const {
+    return Directions.size() > 3 ? "more angles than aim lines" : nullptr;
+}
+const char* OverlordTankUnit::ShootCommand::Implausible(Logic::IMatch&) const {
+    return Position.size() > 2 ? "more points than aim lines" : nullptr;
+}
 UnitExecuteResult DiverUnit::ShootCommand::OnExecute(Logic::IMatch& m) {
     return Logic::Shots::Diver(m, ShooterID, targetID);
 }

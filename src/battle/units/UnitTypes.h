@@ -308,6 +308,8 @@ public:
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
         CommandSystem::UnitExecuteResult OnExecute(Logic::IMatch& match) override;
+        /// More angles than the helicopter has aim lines.
+        const char* Implausible(Logic::IMatch& match) const override;
     };
     std::vector<int> LineDegrees() const override { return {10, 0, -10}; }
     void OnAction(std::vector<int> degrees) override;
@@ -345,6 +347,8 @@ public:
         void Write(nlohmann::json& out) const override;
         void Read(const nlohmann::json& in) override;
         CommandSystem::UnitExecuteResult OnExecute(Logic::IMatch& match) override;
+        /// More points than the tank has aim lines.
+        const char* Implausible(Logic::IMatch& match) const override;
     };
     std::vector<engine::Handle<engine::SpriteRenderer>> targets; // one marker per line
     std::vector<int> LineDegrees() const override { return {-10, 10}; }
