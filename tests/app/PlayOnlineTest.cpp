@@ -323,12 +323,14 @@ TEST(OnlineProcesses, OneDevice) {
     nlohmann::json worlds = nlohmann::json::object();
     const auto record = [&] { worlds[std::to_string(mode->AppliedTurn())] = WorldOf(match, mode->IsPlayerOne); };
     match.TurnManager.OnAfterTurnChanged.Subscribe(match.Life(), [&](const Logic::TurnData&) { record(); });
-    match.OnMatchEnded.Subscribe(match.Life(), [&](const GameplaySystem::Data::EndMatchData&) { record(); });
+    bool won = false; // as the end on this device, or the server's verdict that ended it, says
+    match.OnMatchEnded.Subscribe(match.Life(), [&](const GameplaySystem::Data::EndMatchData& end) {
+        won = end.Winner == Team::Player;
+        record();
+    });
     ASSERT_TRUE(d.Until([&] { return mode->HasVerdict() || mode->HasLeft(); }, 900)) << "the verdict";
     EXPECT_TRUE(mode->HasVerdict());
     const auto& user = *UserManager::Instance().UserData;
-    const bool won = match.PlayerData && std::any_of(match.PlayerData->Deck().begin(), match.PlayerData->Deck().end(),
-                                                     [&](const auto* u) { return !u->IsDead() && u->UnitID() != 6; });
     std::ofstream(out)
         << nlohmann::json{{"id", user.ID}, {"playerOne", mode->IsPlayerOne}, {"won", won}, {"worlds", worlds}}.dump();
 
