@@ -29,10 +29,6 @@ private:
     std::unique_ptr<Logic::UnitKindBalance> kind;
 };
 
-constexpr std::array<std::string_view, 15> KindNames{
-    "Diver",        "ElectricTower",  "Gunner", "Helicopter", "IronDome", "Jet",        "MachineGunner", "Mortar",
-    "OverlordTank", "RocketLauncher", "RPGMan", "Sniper",     "Tank",     "TeslaTower", "Trench"};
-
 /// The signed-in user's active deck as the training mode reads it.
 std::optional<std::vector<GameplaySystem::Modes::DeckArmy>> ActiveDeck() {
     const auto& user = UserManager::Instance().UserData;
@@ -100,7 +96,7 @@ SpellSystem::SpellUI* BattleCatalog::MakeSpell(const GameplaySystem::Data::DeckD
 }
 
 void RegisterBattle() {
-    for (std::string_view name : KindNames)
+    for (std::string_view name : Logic::UnitKindNames())
         UnitBalanceManager::Kinds().Register(
             std::string(name), [name] { return std::make_unique<LogicKindPart>(Logic::MakeKindBalance(name)); });
     GamePlayScene::catalog = &BattleCatalog::Instance();

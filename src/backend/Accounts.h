@@ -9,6 +9,7 @@
 #include "backend/Content.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -62,9 +63,10 @@ public:
     nlohmann::ordered_json MatchPlayer(std::uint32_t account);
     /// The mean level of the active deck's units, at least 1.
     std::uint32_t DeckLevel(std::uint32_t account);
-    /// Pays a finished match once and answers the verdict ("EndMatchResponse"); a second call for the same
-    /// match answers the first verdict and pays nothing.
-    nlohmann::ordered_json FinishMatch(const MatchOutcome& outcome);
+    /// Pays a finished match once and answers each person's verdict ("EndMatchResponse"), by account: a
+    /// verdict's rewards for the player's result are that player's own. A second call for the same match
+    /// answers the first verdicts and pays nothing.
+    std::map<std::uint32_t, nlohmann::ordered_json> FinishMatch(const MatchOutcome& outcome);
     /// Points a new device id at the account (0: a new account) and answers the device's new password.
     std::optional<std::string> LinkDevice(std::uint32_t account, const std::string& deviceId);
 

@@ -225,12 +225,8 @@ Reply Accounts::ChangeDeck(Context& cx) {
         if (!s.Step()) Refuse(404, "no such deck");
         deckId = s.Int(0);
     }
-    const DeckRules& rules = content.deck;
-    std::vector<std::vector<bool>> taken(static_cast<size_t>(rules.gridX),
-                                         std::vector<bool>(static_cast<size_t>(rules.gridY)));
     std::set<std::string> seen;
-    int units = 0;
-    std::uint32_t space = 0;
+    std::vector<Placement> placements;
     json items = json::array();
     for (const json& entry : *armies) {
         if (!entry.is_object()) Refuse(400, "a deck entry must be an object");
@@ -244,24 +240,10 @@ Reply Accounts::ChangeDeck(Context& cx) {
         if (static_cast<std::uint32_t>(s.Int(0)) != armyId) Refuse(400, "armyID does not match the owned army");
         const ArmyDef* def = content.Army(armyId);
         if (!def) Refuse(400, "unknown army");
-        if (def->IsSpell()) {
-            if (x != 8 || y != 8) Refuse(400, "a spell is placed at 8, 8");
-            space += def->space;
-        } else {
-            ++units;
-            for (const Cell& cell : def->footprint) {
-                auto cx2 = static_cast<long long>(x) + cell.x, cy2 = static_cast<long long>(y) + cell.y;
-                if (cx2 < 0 || cy2 < 0 || cx2 >= rules.gridX || cy2 >= rules.gridY)
-                    Refuse(400, "a unit leaves the grid");
-                auto cell2 = taken[static_cast<size_t>(cx2)][static_cast<size_t>(cy2)];
-                if (cell2) Refuse(400, "two units overlap");
-                taken[static_cast<size_t>(cx2)][static_cast<size_t>(cy2)] = true;
-            }
-        }
+        placements.push_back({def, static_cast<long long>(x), static_cast<long long>(y)});
         items.push_back({{"uuid", uuid}, {"x", x}, {"y", y}});
     }
-    if (units != rules.unitSlots) Refuse(400, "a deck holds exactly " + std::to_string(rules.unitSlots) + " units");
-    if (space > static_cast<std::uint32_t>(rules.spellSlots)) Refuse(400, "the spells take too much room");
+    if (std::string why = content.DeckProblem(placements); !why.empty()) Refuse(400, why);
     store.Prepare("UPDATE decks SET active = 0 WHERE account = ?").Bind(cx.account).Run();
     store.Prepare("UPDATE decks SET active = 1, items = ? WHERE id = ?").Bind(items.dump()).Bind(deckId).Run();
     json deck = DeckJson(cx.account, deckId);
@@ -325,7 +307,7 @@ struct HeldChest {
 
 HeldChest FindChest(Store& store, std::uint32_t account, std::uint64_t id, double now) {
     auto s = store.Prepare("SELECT chest, state, unlock_end FROM chests WHERE id = ? AND account = ?");
-    s.Bind(static_cast<std::int64_t>(std::min<std::uint64_t>(id, INT64_MAX))).Bind(account);
+    s.Bind(id).Bind(account);
     if (!s.Step()) Refuse(404, "no such chest");
     HeldChest c{static_cast<std::int64_t>(id), static_cast<std::uint32_t>(s.Int(0)),
                 static_cast<std::uint32_t>(s.Int(1)), s.Real(2)};
@@ -336,7 +318,7 @@ HeldChest FindChest(Store& store, std::uint32_t account, std::uint64_t id, doubl
 } // namespace
 
 Reply Accounts::UnlockChest(Context& cx) {
-    auto id = cx.body->Unsigned("userChestID", UINT64_MAX);
+    auto id = cx.body->Unsigned("userChestID");
     Store::Transaction tx(store);
     HeldChest held = FindChest(store, cx.account, id, cx.now);
     if (held.state != kLocked) Refuse(403, "the chest is not locked");
@@ -358,7 +340,7 @@ Reply Accounts::UnlockChest(Context& cx) {
 }
 
 Reply Accounts::ClaimChest(Context& cx) {
-    auto id = cx.body->Unsigned("userChestID", UINT64_MAX);
+    auto id = cx.body->Unsigned("userChestID");
     Store::Transaction tx(store);
     HeldChest held = FindChest(store, cx.account, id, cx.now);
     if (held.state != kUnlocked) Refuse(403, "the chest is still locked");
@@ -371,7 +353,7 @@ Reply Accounts::ClaimChest(Context& cx) {
 }
 
 Reply Accounts::SkipChest(Context& cx) {
-    auto id = cx.body->Unsigned("userChestID", UINT64_MAX);
+    auto id = cx.body->Unsigned("userChestID");
     Store::Transaction tx(store);
     HeldChest held = FindChest(store, cx.account, id, cx.now);
     if (held.state == kUnlocked) Refuse(403, "the chest is unlocked already: claim it");
@@ -402,7 +384,7 @@ Reply Accounts::FreeChest(Context& cx) {
 }
 
 Reply Accounts::ChestAdvert(Context& cx) {
-    auto id = static_cast<std::uint32_t>(cx.body->Unsigned("chestID", UINT64_MAX) & 0xffffffffu);
+    auto id = static_cast<std::uint32_t>(cx.body->Unsigned("chestID"));
     const ChestDef* def = content.Chest(id);
     if (!def) Refuse(404, "no such chest");
     if (!def->containsAds) Refuse(403, "this chest has no advert bonus");

@@ -211,7 +211,8 @@ Reply Accounts::SetTutorial(Context& cx) {
         stored = step;
     }
     tx.Commit();
-    return {200, json{{"ID", route}, {"step", stored}}.dump()};
+    // The game reads this reply as a deck record; "ID" is a number there, so the route goes by another name.
+    return {200, json{{"route", route}, {"step", stored}}.dump()};
 }
 
 Reply Accounts::TutorialReward(Context& cx) {
@@ -288,27 +289,41 @@ std::uint32_t Accounts::DeckLevel(std::uint32_t account) {
     return count ? std::max<std::uint32_t>(1, (sum + count / 2) / count) : 1;
 }
 
-json Accounts::FinishMatch(const MatchOutcome& outcome) {
+std::map<std::uint32_t, json> Accounts::FinishMatch(const MatchOutcome& outcome) {
     std::lock_guard lock(mutex);
     Store::Transaction tx(store);
+    std::vector<std::uint32_t> people{outcome.playerOne};
+    if (!outcome.bot) people.push_back(outcome.playerTwo);
+    std::map<std::uint32_t, json> verdicts;
     {
         auto s = store.Prepare("SELECT verdict FROM matches WHERE uuid = ?");
         s.Bind(outcome.uuid);
-        if (s.Step()) return json::parse(s.Text(0)); // paid once already
+        if (s.Step()) {
+            // Paid once already. A row is a list of {userID, verdict}; an older row holds one verdict for both.
+            json stored = json::parse(s.Text(0));
+            if (stored.is_array())
+                for (const auto& entry : stored)
+                    verdicts[entry["userID"].get<std::uint32_t>()] = entry["verdict"];
+            else
+                for (auto player : people)
+                    verdicts[player] = stored;
+            return verdicts;
+        }
     }
     const MatchDef* match = content.Match(outcome.matchName);
     if (!match && !content.matches.empty()) match = &content.matches.front();
-    json verdict{{"playerOneID", outcome.playerOne},
-                 {"playerTwoID", outcome.playerTwo},
-                 {"uuid", outcome.uuid},
-                 {"winnerID", outcome.winner},
-                 {"winnerReward", json::array()},
-                 {"loserRewards", json::array()},
-                 {"drawRewards", json::array()},
-                 {"flags", json::array()}};
-    for (std::uint32_t player : {outcome.playerOne, outcome.playerTwo}) {
-        if (player == outcome.playerTwo && outcome.bot) continue;
-        bool draw = outcome.winner == 0, won = outcome.winner == player;
+    json common{{"playerOneID", outcome.playerOne},
+                {"playerTwoID", outcome.playerTwo},
+                {"uuid", outcome.uuid},
+                {"winnerID", outcome.winner},
+                {"winnerReward", json::array()},
+                {"loserRewards", json::array()},
+                {"drawRewards", json::array()},
+                {"flags", json::array()}};
+    bool draw = outcome.winner == 0;
+    std::map<std::uint32_t, json> drawRewards;
+    for (std::uint32_t player : people) {
+        bool won = outcome.winner == player;
         auto s = store.Prepare("SELECT flag, wins FROM accounts WHERE id = ?");
         s.Bind(player);
         if (!s.Step()) continue;
@@ -322,21 +337,31 @@ json Accounts::FinishMatch(const MatchOutcome& outcome) {
             .Bind(change)
             .Bind(player)
             .Run();
-        verdict["flags"].push_back({{"userID", player}, {"flag", change}});
+        common["flags"].push_back({{"userID", player}, {"flag", change}});
         if (!match) continue;
         std::vector<Line> lines = draw ? match->draw : won ? match->win : match->lose;
         if (won && !match->winChests.empty())
             lines.push_back({kChest, match->winChests[static_cast<size_t>(wins) % match->winChests.size()], 1});
         json rewards = Grant(player, lines, true, false);
-        verdict[draw ? "drawRewards" : won ? "winnerReward" : "loserRewards"] = rewards;
+        if (draw)
+            drawRewards[player] = std::move(rewards); // both read "drawRewards": each gets their own
+        else
+            common[won ? "winnerReward" : "loserRewards"] = std::move(rewards);
+    }
+    json stored = json::array();
+    for (std::uint32_t player : people) {
+        json verdict = common;
+        if (draw) verdict["drawRewards"] = drawRewards.count(player) ? drawRewards[player] : json::array();
+        stored.push_back({{"userID", player}, {"verdict", verdict}});
+        verdicts[player] = std::move(verdict);
     }
     store.Prepare("INSERT INTO matches(uuid, verdict, at) VALUES(?, ?, ?)")
         .Bind(outcome.uuid)
-        .Bind(verdict.dump())
+        .Bind(stored.dump())
         .Bind(clock.Now())
         .Run();
     tx.Commit();
-    return verdict;
+    return verdicts;
 }
 
 } // namespace backend

@@ -1,5 +1,6 @@
 #include "backend/Content.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -316,11 +317,14 @@ void LoadRest(Content& c, const std::filesystem::path& dir) {
             std::string at = Index("bots.decks", i);
             BotDeck d;
             for (const auto& u : r.Get<std::vector<std::vector<int>>>(decks[i], at, "units")) {
-                if (u.size() != 3 || !c.Army(static_cast<std::uint32_t>(u[0])))
-                    r.Fail(at + ".units", "entries are [army id, x, y] of a known unit");
+                const ArmyDef* def = u.size() == 3 ? c.Army(static_cast<std::uint32_t>(u[0])) : nullptr;
+                if (!def || def->IsSpell()) r.Fail(at + ".units", "entries are [army id, x, y] of a known unit");
                 d.units.push_back({static_cast<std::uint32_t>(u[0]), u[1], u[2]});
             }
             d.spells = r.Get<std::vector<std::uint32_t>>(decks[i], at, "spells");
+            for (auto id : d.spells)
+                if (const ArmyDef* def = c.Army(id); !def || !def->IsSpell())
+                    r.Fail(at + ".spells", "names " + std::to_string(id) + ", which is no spell");
             c.botDecks.push_back(std::move(d));
         }
         if (c.botNames.empty() || c.botDecks.empty()) r.Fail("bots", "needs names and decks");
@@ -377,6 +381,34 @@ void LoadRest(Content& c, const std::filesystem::path& dir) {
     }
 }
 
+// The computer's decks and the new account's decks must be legal decks; the deck rules are read last.
+void CheckDecks(const Content& c, const std::filesystem::path& dir) {
+    Reader bots{(dir / "matches.json").string()};
+    for (size_t i = 0; i < c.botDecks.size(); ++i) {
+        std::vector<Placement> deck;
+        for (const auto& u : c.botDecks[i].units)
+            deck.push_back({c.Army(u.army), u.x, u.y});
+        for (auto id : c.botDecks[i].spells)
+            deck.push_back({c.Army(id), 8, 8});
+        if (std::string why = c.DeckProblem(deck); !why.empty()) bots.Fail(Index("bots.decks", i), why);
+    }
+    Reader account{(dir / "account.json").string()};
+    auto army = [&](const std::string& key, const std::string& at) {
+        for (const auto& a : c.account.armies)
+            if (a.key == key) return c.Army(a.army);
+        account.Fail(at, "names the key \"" + key + "\", which no army has");
+    };
+    for (size_t i = 0; i < c.account.decks.size(); ++i) {
+        std::string at = Index("decks", i);
+        std::vector<Placement> deck;
+        for (const auto& [key, cell] : c.account.decks[i].units)
+            deck.push_back({army(key, at + ".units"), cell.x, cell.y});
+        for (const auto& key : c.account.decks[i].spells)
+            deck.push_back({army(key, at + ".spells"), 8, 8});
+        if (std::string why = c.DeckProblem(deck); !why.empty()) account.Fail(at, why);
+    }
+}
+
 } // namespace
 
 Content Content::Load(const std::filesystem::path& dir) {
@@ -385,7 +417,34 @@ Content Content::Load(const std::filesystem::path& dir) {
     LoadChests(c, dir);
     LoadShop(c, dir);
     LoadRest(c, dir);
+    CheckDecks(c, dir);
     return c;
+}
+
+std::string Content::DeckProblem(const std::vector<Placement>& placements) const {
+    std::vector<std::vector<bool>> taken(static_cast<size_t>(std::max(deck.gridX, 0)),
+                                         std::vector<bool>(static_cast<size_t>(std::max(deck.gridY, 0))));
+    int units = 0;
+    std::uint32_t space = 0;
+    for (const Placement& p : placements) {
+        if (!p.army) return "an army is unknown";
+        if (p.army->IsSpell()) {
+            if (p.x != 8 || p.y != 8) return "a spell is placed at 8, 8";
+            space += p.army->space;
+            continue;
+        }
+        ++units;
+        for (const Cell& cell : p.army->footprint) {
+            long long x = p.x + cell.x, y = p.y + cell.y;
+            if (x < 0 || y < 0 || x >= deck.gridX || y >= deck.gridY) return "a unit leaves the grid";
+            std::vector<bool>::reference square = taken[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            if (square) return "two units overlap";
+            square = true;
+        }
+    }
+    if (units != deck.unitSlots) return "a deck holds exactly " + std::to_string(deck.unitSlots) + " units";
+    if (space > static_cast<std::uint32_t>(std::max(deck.spellSlots, 0))) return "the spells take too much room";
+    return {};
 }
 
 const ArmyDef* Content::Army(std::uint32_t id) const {

@@ -147,6 +147,12 @@ struct DeckRules {
     int gridX = 7, gridY = 7, unitSlots = 7, spellSlots = 3;
 };
 
+/// An army placed in a deck: a unit at the cell of its footprint's root, a spell at (8, 8).
+struct Placement {
+    const ArmyDef* army = nullptr;
+    long long x = 0, y = 0;
+};
+
 class Content {
 public:
     /// Reads every file; a missing file or field throws ContentError naming the file and the field.
@@ -176,6 +182,10 @@ public:
     const OfferDef* OfferBySku(std::string_view sku) const;
     const MailDef* Mail(std::uint32_t id) const;
     const MatchDef* Match(std::string_view name) const;
+
+    /// Why these placements break the deck rules (unit count, grid bounds, overlapping footprints, spell
+    /// room), or an empty text when they make a legal deck.
+    std::string DeckProblem(const std::vector<Placement>& deck) const;
 
     /// Medals to skip a chest of this unlock time: the client's own formula, in 32-bit floats.
     std::uint32_t SkipPrice(std::uint32_t unlockTime) const;

@@ -164,9 +164,14 @@ void Realtime::Concede(std::uint32_t account) {
 }
 
 void Realtime::FindMatch(std::uint32_t account, const json& payload, bool bot) {
+    auto it = payload.find("matchName");
+    if (it != payload.end() && !it->is_string()) {
+        Err(players[account].session, "matchName must be a text"); // refused before it concedes anything
+        return;
+    }
+    std::string name = it != payload.end() ? it->get<std::string>() : "normal";
     Player& p = players[account];
     Concede(account); // a new search concedes an unfinished match
-    auto name = payload.value("matchName", std::string("normal"));
     p.matchName = accounts.content.Match(name) ? name : accounts.content.matches.front().name;
     if (bot) {
         if (p.queued) std::erase(queue, account), p.queued = false;
@@ -332,9 +337,13 @@ void Realtime::EndMatch(std::uint64_t session, std::uint32_t account, const json
         Err(session, "not a player of this match");
         return;
     }
-    auto winnerIt = report.find("winnerID");
-    std::uint32_t winner =
-        winnerIt != report.end() && winnerIt->is_number_unsigned() ? winnerIt->get<std::uint32_t>() : 0;
+    // A report names its winner: 0 would claim a draw, so a missing or malformed id is refused, not read as 0.
+    auto reported = Whole(report, "winnerID");
+    if (!reported) {
+        Err(session, "end-match needs winnerID");
+        return;
+    }
+    std::uint32_t winner = *reported;
     if (winner != 0 && winner != m->one && winner != m->two) {
         Err(session, "winnerID is neither player");
         return;
@@ -356,9 +365,10 @@ void Realtime::EndMatch(std::uint64_t session, std::uint32_t account, const json
 
 void Realtime::Finish(Match& m, std::uint32_t winner) {
     MatchOutcome outcome{m.uuid, m.name, m.one, m.two, winner, m.bot};
-    json verdict = accounts.FinishMatch(outcome);
+    auto verdicts = accounts.FinishMatch(outcome);
     for (std::uint32_t player : {m.one, m.two}) {
         if (m.bot && player == m.two) continue;
+        const json& verdict = verdicts[player];
         Player& p = players[player];
         p.room.clear();
         if (p.session)

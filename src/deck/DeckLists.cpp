@@ -14,8 +14,11 @@ std::string NameKey(std::string balanceName) {
 
 void DestroyChildren(engine::Object* parent) {
     if (!parent) return;
-    for (const auto& child : parent->Children())
+    // Switched off at once, so that layouts and hit tests skip them until they are gone.
+    for (const auto& child : parent->Children()) {
+        child->SetActive(false);
         engine::Object::Destroy(child.get());
+    }
 }
 
 } // namespace TacticsSystem

@@ -154,6 +154,8 @@ bool InDeckSpellsManager::Repaint(bool isFromBase) {
 }
 
 bool InDeckSpellsManager::Fallback(bool isFromBase, std::size_t failed) {
+    // Only for the rebuild of the player's own edit: a failing rebuild of the last good list (isFromBase)
+    // belongs to the same edit, whose toast has shown already.
     if (!isFromBase)
         if (auto* toast = ToastNotificationManager::Instance().MakeToast())
             toast

@@ -234,8 +234,8 @@ void InDeckUnit::FitView(const Data& value) {
     // The view spans the footprint's box; its centre is the mean of the two far corners' cells.
     const glm::vec2 low = grid->CellPosition({coord.x + minX, coord.y + minY});
     const glm::vec2 high = grid->CellPosition({coord.x + maxX, coord.y + maxY});
-    const glm::vec2 cell = grid->cellPitch;
-    unitView->anchorMin = unitView->anchorMax = {0, 0};
+    const glm::vec2 cell = grid->CellPitch();
+    unitView->anchorMin = unitView->anchorMax = {0, 1};
     unitView->anchoredPosition = (low + high) * 0.5f;
     unitView->sizeDelta = glm::abs(high - low) + cell;
     unitView->GetObject().SetActive(true);
@@ -335,17 +335,36 @@ void InDeckUnitsManager::RefreshDeck() {
                                                         : TacticDeckData());
 }
 
+engine::GridLayout* InDeckUnitsManager::Layout() const { return tacticsManager ? tacticsManager->grid.Get() : nullptr; }
+
+glm::vec2 InDeckUnitsManager::CellPitch() const {
+    engine::GridLayout* grid = Layout();
+    return grid ? grid->cellSize + grid->spacing : glm::vec2{0, 0};
+}
+
 glm::vec2 InDeckUnitsManager::CellPosition(Coord c) const {
-    // Column 0 is the board's outer column: the left one for the left board, the right one otherwise.
-    const bool mirrored = Preferences::Side() == ::Side::Right;
-    const int column = mirrored ? row - 1 - c.x : c.x;
-    return {(static_cast<float>(column) + 0.5f) * cellPitch.x, (static_cast<float>(c.y) + 0.5f) * cellPitch.y};
+    engine::GridLayout* grid = Layout();
+    if (!grid) return {0, 0};
+    // Cells are laid out in creation order (y, then x), so cell (x, y) is child y * row + x.
+    const glm::vec2 topLeft = grid->CellTopLeft(c.y * row + c.x, row * col);
+    return {topLeft.x + grid->cellSize.x * 0.5f, -(topLeft.y + grid->cellSize.y * 0.5f)};
+}
+
+void InDeckUnitsManager::ShapeGrid() {
+    engine::GridLayout* grid = Layout();
+    if (!grid) return;
+    // Row y of the board is a row of the layout, filled from the bottom. Column 0 is the board's outer
+    // column: the left one for the left board, the right one otherwise.
+    grid->columns = std::max(row, 1);
+    grid->startCorner = Preferences::Side() == ::Side::Right ? engine::GridLayout::Corner::LowerRight
+                                                             : engine::GridLayout::Corner::LowerLeft;
 }
 
 void InDeckUnitsManager::MakeEmptyUnits() {
     AllInDeckUnits.assign(static_cast<std::size_t>(std::max(row, 0)),
                           std::vector<engine::Handle<InDeckUnit>>(static_cast<std::size_t>(std::max(col, 0))));
     if (!tacticsManager || !tacticsManager->InDeckUnitsParent) return;
+    ShapeGrid();
     for (int y = 0; y < col; ++y)
         for (int x = 0; x < row; ++x) {
             engine::Object* made = engine::ObjectFiles::Instantiate(tacticsManager->InDeckUnitPrefab,
@@ -356,16 +375,13 @@ void InDeckUnitsManager::MakeEmptyUnits() {
                 continue;
             }
             made->SetName("Cell " + std::to_string(x) + "," + std::to_string(y));
-            if (auto* rect = made->GetComponent<engine::RectTransform>()) {
-                rect->anchorMin = rect->anchorMax = {0, 0};
-                rect->anchoredPosition = CellPosition({x, y});
-            }
-            // The unit's view and the highlight draw above all cells, so a footprint is never covered.
+            // The unit's view and the highlight draw above all cells, so a footprint is never covered. Their
+            // layers have the cells' rectangle and stand where the grid puts the cell.
             auto lift = [&](engine::Object* part, engine::RectTransform* layer) {
                 if (!part || !layer) return;
                 part->SetParent(&layer->GetObject());
                 if (auto* rect = part->GetComponent<engine::RectTransform>()) {
-                    rect->anchorMin = rect->anchorMax = {0, 0};
+                    rect->anchorMin = rect->anchorMax = {0, 1};
                     rect->anchoredPosition = CellPosition({x, y});
                 }
             };
@@ -428,11 +444,15 @@ bool InDeckUnitsManager::PlaceNewUnits(bool isFromBase) {
             const bool ok = !twice && cell && cell->Repaint(&shown);
             manager->DeckUnitUsedCapacity += 1;
             if (manager->DeckUnitUsedCapacity > manager->UnitSlots) {
-                if (auto* toast = ToastNotificationManager::Instance().MakeToast())
-                    toast
-                        ->SetText(Localization::LocalizationManager::Instance().GetText(
-                            "You need exactly 7 units in your deck!"))
-                        .Show();
+                // Only for the player's own edit: the fallback's rebuild of the last good deck (isFromBase)
+                // can meet the count again when that deck came stored with too many units, and one edit
+                // shows one toast.
+                if (!isFromBase)
+                    if (auto* toast = ToastNotificationManager::Instance().MakeToast())
+                        toast
+                            ->SetText(Localization::LocalizationManager::Instance().GetText(
+                                "You need exactly 7 units in your deck!"))
+                            .Show();
                 GameDebug::Log("You cant have this much units ", GameDebug::Custom);
                 return Fallback(isFromBase, index);
             }
@@ -464,7 +484,6 @@ bool InDeckUnitsManager::Fallback(bool isFromBase, std::size_t failed) {
 }
 
 void InDeckUnitsManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
-    cellPitch = ctx.Get(json, "cellPitch", cellPitch);
     ctx.Ref(json, "unitsLayer", unitsLayer);
     ctx.Ref(json, "highlightLayer", highlightLayer);
 }

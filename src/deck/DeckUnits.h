@@ -18,6 +18,7 @@
 #include "engine/text/Text.h"
 #include "engine/widgets/EventSystem.h"
 #include "engine/widgets/Image.h"
+#include "engine/widgets/LayoutGroup.h"
 #include "engine/widgets/RectTransform.h"
 #include "foundation/Localization.h"
 #include "server/ArmyBalance.h"
@@ -135,8 +136,7 @@ public:
     std::vector<std::vector<engine::Handle<InDeckUnit>>> AllInDeckUnits;
     int row = 0, col = 0;
 
-    /// Reference pixels from one cell's centre to the next, and the layers drawn above the cells.
-    glm::vec2 cellPitch{88, 88};
+    /// The layers drawn above the cells, with the cells' rectangle.
     engine::Handle<engine::RectTransform> unitsLayer;
     engine::Handle<engine::RectTransform> highlightLayer;
 
@@ -148,14 +148,19 @@ public:
     bool PlaceNewUnits(bool isFromBase);
     bool CheckForValidCoord(Coord c) const { return c.x >= 0 && c.x < row && c.y >= 0 && c.y < col; }
     InDeckUnit* GetInDeckUnitFromCoord(Coord c) const;
-    /// Where cell (x, y) stands in the grid's rectangle, from its lower-left corner.
+    /// Where the centre of cell (x, y) stands in the grid's rectangle, from its upper-left corner (y up).
     glm::vec2 CellPosition(Coord c) const;
+    /// Reference pixels from one cell's centre to the next.
+    glm::vec2 CellPitch() const;
 
     void Awake() override;
     void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
 
 private:
     bool Fallback(bool isFromBase, std::size_t failed);
+    engine::GridLayout* Layout() const;
+    /// Sets the grid's columns and start corner so that it lays the cells out as the player's board.
+    void ShapeGrid();
     TacticsManager* tacticsManager = nullptr;
 };
 

@@ -5,7 +5,6 @@
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Notifications.h"
-#include "foundation/Utility.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
 #include "tutorial/runner/TutorialManager.h"
@@ -82,6 +81,10 @@ void TacticsManager::Repaint() {
     activeDeckmanager->Setup();
     activeDeckmanager->OnActiveDeckChanged.Clear();
     activeDeckmanager->OnActiveDeckChanged.Subscribe(Life(), [this] { TacticSetup(); });
+    if (const ServerConnection::UserDeck* current = activeDeckmanager->FindCurrentDeck())
+        ActiveDeck = *current;
+    else
+        ActiveDeck.reset();
     const GamePlayBalance& balance = GamePlayBalance::Instance();
     Rows = balance.GridSize.x;
     Cols = balance.GridSize.y;
@@ -100,6 +103,7 @@ void TacticsManager::Repaint() {
 }
 
 void TacticsManager::TacticSetup() {
+    if (grid) grid->SetEnabled(true);
     const ServerConnection::UserDeck* current = activeDeckmanager ? activeDeckmanager->FindCurrentDeck() : nullptr;
     if (current)
         ActiveDeck = *current;
@@ -114,6 +118,14 @@ void TacticsManager::TacticSetup() {
         inDeckUnitsManager->Repaint(false);
     }
     DeckChanged = false;
+    StartTask(DisableGrid());
+}
+
+engine::Task<> TacticsManager::DisableGrid() {
+    co_await engine::WaitForSeconds(0.1f);
+    // A slow first frame can use up the wait before the layout pass has run once.
+    co_await engine::NextFrame();
+    if (grid) grid->SetEnabled(false);
 }
 
 bool TacticsManager::IsCarrying() const {
@@ -325,6 +337,7 @@ void TacticsManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) 
     ctx.Ref(json, "spellCloneObj", spellCloneObj);
     ctx.Ref(json, "tacticsInputManager", tacticsInputManager);
     ctx.Ref(json, "activeDeckmanager", activeDeckmanager);
+    ctx.Ref(json, "grid", grid);
     ctx.Ref(json, "unitCountText", unitCountText);
     ctx.Ref(json, "spellCountText", spellCountText);
     ctx.Ref(json, "TacticsPanel", TacticsPanel);
@@ -336,14 +349,7 @@ void TacticsManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) 
 void ActiveDeckManager::Setup() {
     if (BackBtn) {
         BackBtn->onClick.Clear();
-        BackBtn->onClick.Subscribe(Life(), [this] {
-            if (BackBtn)
-                Utility::DoActionButton(
-                    [self = GetHandle<ActiveDeckManager>()] {
-                        if (self) self->BackButton();
-                    },
-                    BackBtn->GetObject(), 0.3f, 0.05f);
-        });
+        BackBtn->onClick.Subscribe(Life(), [this] { BackButton(); });
     }
     tacticManager = TacticsManager::Instance.Get();
     auto& user = UserManager::Instance().UserData;

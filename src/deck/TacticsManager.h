@@ -10,6 +10,7 @@
 #include "engine/tasks/Event.h"
 #include "engine/tasks/Task.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/LayoutGroup.h"
 #include "engine/widgets/ScrollView.h"
 #include "foundation/Panel.h"
 #include "foundation/SaveObject.h"
@@ -56,6 +57,8 @@ public:
     engine::Handle<SpellCloneObject> spellCloneObj;
     engine::Handle<TacticsInputManager> tacticsInputManager;
     engine::Handle<ActiveDeckManager> activeDeckmanager;
+    /// Lays the cells out as the player's board; switched off once it has placed them, so they stay put.
+    engine::Handle<engine::GridLayout> grid;
     /// The count of units and spell room used, shown beside the grid and the row.
     engine::Handle<engine::Text> unitCountText, spellCountText;
 
@@ -106,6 +109,8 @@ protected:
 
 private:
     engine::Task<> AskTutorial();
+    /// Switches the grid off 100 ms after the cells were laid out, and after at least one layout pass.
+    engine::Task<> DisableGrid();
     engine::Task<> ShowListsFromTheTop();
 };
 

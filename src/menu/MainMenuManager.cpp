@@ -117,6 +117,10 @@ engine::Task<> MainMenuManager::StartUp() {
                                             : Localization::LocalizationManager::Instance().GetText(kFreeChestReady));
     secondSub = TimeManager::Instance().OnSecondPassed.Subscribe(Life(), [this] { OnSecondPassed(); });
     xpSub = users.OnXpChanged.Subscribe(Life(), [this](std::uint32_t a, std::uint32_t b) { ChangeXP(a, b); });
+    // The XP pair changes its order with the language.
+    languageSub = Localization::LocalizationManager::Instance().OnLanguageChanged.Subscribe(
+        Life(),
+        [this](Localization::Language) { PaintXp(XpFill ? XpFill->Value() : static_cast<float>(CurrentXp), xpSpan); });
     SFXSystem::SoundManager::Instance().ChangeBGM("main-menu", 0);
     co_await RunPart("feedback");
     LoadScreenManager::Disappear();
@@ -137,6 +141,7 @@ void MainMenuManager::OnDestroy() {
     RestfulManager::Instance().OnLockGame.Unsubscribe(lockSub);
     TimeManager::Instance().OnSecondPassed.Unsubscribe(secondSub);
     UserManager::Instance().OnXpChanged.Unsubscribe(xpSub);
+    Localization::LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(languageSub);
     if (auto* link = Menu::RealtimeLink::Current()) link->On("find-match", {});
     SingletonBehaviour::OnDestroy();
 }
@@ -187,6 +192,7 @@ void MainMenuManager::ChangeXP(std::uint32_t /*previous*/, std::uint32_t xp) {
     const std::uint32_t start = Utility::ConvertLevelToXp(level);
     const std::uint32_t span = Utility::ConvertLevelToXp(level + 1) - start;
     const std::uint32_t progress = xp - start;
+    xpSpan = span;
     if (XpFill) {
         engine::Slider& bar = *XpFill;
         bar.maxValue = static_cast<float>(span);

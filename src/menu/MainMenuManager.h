@@ -83,6 +83,7 @@ private:
     void PaintXp(float value, std::uint32_t span);
 
     std::vector<std::pair<std::string, engine::Handle<engine::Object>>> parts;
-    engine::SubscriptionId lockSub = 0, secondSub = 0, xpSub = 0;
+    engine::SubscriptionId lockSub = 0, secondSub = 0, xpSub = 0, languageSub = 0;
+    std::uint32_t xpSpan = 0; // the XP of the level shown
     bool ready = false;
 };

@@ -1,5 +1,7 @@
 #include "Fixture.h"
 #include "backend/Realtime.h"
+#include "server/Records.h"
+#include "server/Wire.h"
 
 namespace backend::testing {
 namespace {
@@ -66,7 +68,7 @@ TEST_F(AccountsTest, ChestsUnlockOneAtATimeAndPayOnce) {
     EXPECT_EQ(first["state"], 0);
     EXPECT_EQ(Ok(p, "GET", "tutorial/reward")["ID"], first["ID"]); // a repeat answers the same chest
     // A won match adds a second chest.
-    auto verdict = accounts.FinishMatch({"m-1", "normal", p.id, Realtime::kBotBase + 1, p.id, true});
+    json verdict = accounts.FinishMatch({"m-1", "normal", p.id, Realtime::kBotBase + 1, p.id, true})[p.id];
     ASSERT_EQ(verdict["winnerReward"].back()["type"], 8);
     json second = {{"ID", verdict["winnerReward"].back()["bundleID"]}};
 
@@ -150,7 +152,11 @@ TEST_F(AccountsTest, OffersAndMailPayOnce) {
 
 TEST_F(AccountsTest, TutorialProgressNeverReopensAFinishedRoute) {
     Player p = Register();
-    EXPECT_EQ(Ok(p, "POST", "tutorial/set", {{"ID", "gameplay-basics"}, {"step", 7}})["step"], 7);
+    // The game decodes the reply as a deck record.
+    Reply saved = Call(p, "POST", "tutorial/set", {{"ID", "gameplay-basics"}, {"step", 7}});
+    std::string error;
+    EXPECT_TRUE(ServerConnection::Wire::Decode<ServerConnection::UserDeck>(saved.body, &error)) << error;
+    EXPECT_EQ(json::parse(saved.body), json({{"route", "gameplay-basics"}, {"step", 7}}));
     EXPECT_EQ(Ok(p, "POST", "tutorial/set", {{"ID", "gameplay-basics"}, {"step", 20}})["step"], 20);
     EXPECT_EQ(Ok(p, "POST", "tutorial/set", {{"ID", "gameplay-basics"}, {"step", 1}})["step"], 20);
     Ok(p, "GET", "tutorial/reward");
@@ -166,8 +172,11 @@ TEST_F(AccountsTest, TutorialProgressNeverReopensAFinishedRoute) {
 TEST_F(AccountsTest, AMatchPaysOnceAndFlagsStayAboveZero) {
     Player a = Register("Arman", "device-1"), b = Register("Bahar", "device-2");
     MatchOutcome outcome{"m-2", "normal", a.id, b.id, a.id, false};
-    json verdict = accounts.FinishMatch(outcome);
-    EXPECT_EQ(accounts.FinishMatch(outcome), verdict);
+    auto verdicts = accounts.FinishMatch(outcome);
+    EXPECT_EQ(accounts.FinishMatch(outcome), verdicts);
+    ASSERT_EQ(verdicts.size(), 2u);
+    EXPECT_EQ(verdicts[a.id], verdicts[b.id]); // a win tells both the same
+    json verdict = verdicts[a.id];
     std::map<std::uint32_t, int> flags;
     for (const auto& f : verdict["flags"])
         flags[f["userID"]] = f["flag"];
@@ -183,7 +192,7 @@ TEST_F(AccountsTest, AMatchPaysOnceAndFlagsStayAboveZero) {
     for (int i = 0; i < 4; ++i)
         accounts.FinishMatch({"fill-" + std::to_string(i), "normal", a.id, b.id, a.id, false});
     EXPECT_EQ(Me(a)["chests"].size(), 4u);
-    json full = accounts.FinishMatch({"m-3", "normal", a.id, b.id, a.id, false});
+    json full = accounts.FinishMatch({"m-3", "normal", a.id, b.id, a.id, false})[a.id];
     for (const auto& r : full["winnerReward"])
         EXPECT_NE(r["type"], 8);
 
@@ -193,6 +202,40 @@ TEST_F(AccountsTest, AMatchPaysOnceAndFlagsStayAboveZero) {
     EXPECT_EQ(board["total"][0]["userID"], a.id);
     EXPECT_TRUE(board["total"][1]["isPlayer"]);
     EXPECT_GT(board["remainingTime"].get<double>(), 0);
+}
+
+TEST_F(AccountsTest, EachPlayerIsToldTheirOwnDrawRewards) {
+    // A draw that pays a held chest: each player's verdict must name their own chest.
+    Content content = SharedContent();
+    content.matches.front().draw.push_back({kChest, 3, 1});
+    Accounts drawing{content, store, clock, std::string(32, 'k'), FastHashing()};
+    Player a = Register("Arman", "device-1"), b = Register("Bahar", "device-2");
+    MatchOutcome outcome{"m-draw", "normal", a.id, b.id, 0, false};
+    auto verdicts = drawing.FinishMatch(outcome);
+    for (Player* p : {&a, &b}) {
+        json chests = Me(*p)["chests"];
+        ASSERT_EQ(chests.size(), 1u);
+        std::vector<std::uint32_t> named;
+        for (const auto& r : verdicts[p->id]["drawRewards"])
+            if (r["type"] == kChest) named.push_back(r["bundleID"]);
+        EXPECT_EQ(named, std::vector<std::uint32_t>{chests[0]["ID"].get<std::uint32_t>()}) << p->id;
+        EXPECT_EQ(verdicts[p->id]["winnerID"], 0);
+    }
+    EXPECT_EQ(drawing.FinishMatch(outcome), verdicts);
+
+    // A match paid before verdicts were kept per player answers its one verdict to both, paying nothing.
+    json old{{"uuid", "m-old"}, {"winnerID", 0}, {"drawRewards", json::array({RewardJson(kStar, 0, 5, false)})}};
+    store.Prepare("INSERT INTO matches(uuid, verdict, at) VALUES(?, ?, ?)")
+        .Bind("m-old")
+        .Bind(old.dump())
+        .Bind(1.0)
+        .Run();
+    json before = Me(a);
+    auto replayed = drawing.FinishMatch({"m-old", "normal", a.id, b.id, 0, false});
+    EXPECT_EQ(replayed, (std::map<std::uint32_t, json>{{a.id, old}, {b.id, old}}));
+    json after = Me(a);
+    EXPECT_EQ(after["totalDraw"], before["totalDraw"]);
+    EXPECT_EQ(after["star"], before["star"]);
 }
 
 } // namespace

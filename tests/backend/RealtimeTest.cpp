@@ -180,6 +180,32 @@ TEST_F(RealtimeTest, ClaimsOfVictory) {
     EXPECT_EQ(Me(a)["totalDraw"], 2);
 }
 
+TEST_F(RealtimeTest, AMalformedReportOrSearchIsRefusedAndChangesNothing) {
+    Player a = Register("Arman", "device-1"), b = Register("Bahar", "device-2");
+    Join(1, a);
+    Join(2, b);
+    json start = Start(1, a, 2, b);
+    json report{{"playerOneID", a.id}, {"playerTwoID", b.id}, {"userMatchUUID", start["userMatch"]["UUID"]}};
+    for (json winner : {json(), json(-1), json(std::to_string(b.id)), json(1.5)}) {
+        json sent = report;
+        if (!winner.is_null()) sent["winnerID"] = winner;
+        Send(2, "end-match", sent);
+        EXPECT_EQ(wire.Take(2, "err").size(), 1u) << winner;
+    }
+    // A search that can't be read does not concede the match it would leave.
+    Send(2, "find-match", {{"userID", b.id}, {"matchName", 5}});
+    EXPECT_EQ(wire.Take(2, "err").size(), 1u);
+    // Nothing was claimed: no verdict stands later, and the match plays on.
+    clock.Advance(SharedContent().timing.claim);
+    realtime.Tick();
+    EXPECT_TRUE(wire.Take(1, "end-match").empty());
+    EXPECT_TRUE(wire.Take(2, "end-match").empty());
+    EXPECT_EQ(realtime.OpenMatches(), 1u);
+    Send(1, "action", Tick(a, start, 0));
+    EXPECT_EQ(wire.Take(2, "action").at(0)["turnNumber"], 1);
+    EXPECT_EQ(Me(a)["totalDraw"], 0);
+}
+
 TEST_F(RealtimeTest, BotMatches) {
     Player a = Register("Arman", "device-1");
     Join(1, a);

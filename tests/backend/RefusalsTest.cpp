@@ -86,6 +86,10 @@ TEST_F(RefusalsTest, EachRefusedRequestLeavesTheAccountAsItWas) {
         {"claiming a locked chest", "POST", "chest/claim", json{{"userChestID", chest["ID"]}}, 403},
         {"unlocking a chest that is not held", "POST", "chest/unlock", json{{"userChestID", 999}}, 404},
         {"an advert bonus without an opening", "POST", "chest/ads", json{{"chestID", 3}}, 403},
+        // Ids past 32 bits are refused, not cut down to the id of another chest.
+        {"an advert chest id past 32 bits", "POST", "chest/ads", json{{"chestID", (1ull << 32) + 3}}, 400},
+        {"a held chest id past 32 bits", "POST", "chest/unlock",
+         json{{"userChestID", (1ull << 32) + chest["ID"].get<std::uint64_t>()}}, 400},
         {"an offer that does not exist", "POST", "shop/purchase",
          json{{"sku", "nope"}, {"shopType", 1}, {"token", "t1"}}, 404},
         {"an offer the medals do not cover", "POST", "shop/purchase",

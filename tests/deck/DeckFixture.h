@@ -19,6 +19,7 @@
 #include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
+#include "foundation/Notifications.h"
 #include "foundation/Preferences.h"
 #include "menu/MainMenuManager.h"
 #include "server/ArmyBalance.h"
@@ -312,16 +313,38 @@ struct DeckFixture : ::testing::Test {
         h->TapAt(At(name));
         h->Step(2);
     }
+    /// A tap by the mouse (finger 0) or by a finger on the touch screen.
+    void TapAt(glm::vec2 at, int finger) {
+        h->PressAt(at, finger);
+        h->ReleaseAt(at, finger);
+        h->Step(2);
+    }
     /// Presses on one item, moves in steps and lets go where the carried copy stands over the other.
     /// Screen pixels from the carried copy down to the finger.
     glm::vec2 Lift() const {
         return engine::Canvas::WorldToScreen(glm::vec2{0, 0}) - engine::Canvas::WorldToScreen(panel->cloneObj->Offset);
     }
-    void Drag(glm::vec2 from, glm::vec2 to) {
-        h->DragAt(from, to + Lift(), 12);
+    void Drag(glm::vec2 from, glm::vec2 to, int finger = 0, int frames = 12) {
+        h->DragAt(from, to + Lift(), frames, finger);
         h->Step(2);
     }
     void Drag(const std::string& from, const std::string& to) { Drag(At(from), At(to)); }
+    /// Toasts on screen now.
+    int Toasts() {
+        engine::Object* one = h->Find("Toast");
+        if (!one || !one->Parent()) return 0;
+        int n = 0;
+        for (const auto& child : one->Parent()->Children())
+            n += child->ActiveSelf() && child->GetComponent<QuickNotificationSystem::ToastObject>() ? 1 : 0;
+        return n;
+    }
+    /// Takes every toast away, so the next count starts at none.
+    void ClearToasts() {
+        while (engine::Object* toast = h->Find("Toast")) {
+            if (!toast->GetComponent<QuickNotificationSystem::ToastObject>()) break;
+            engine::Object::DestroyImmediate(toast);
+        }
+    }
     /// Somewhere no item lies, level with `from`: the gap between the grid and the lists.
     static glm::vec2 Nowhere(glm::vec2 from) { return {624, from.y}; }
 };

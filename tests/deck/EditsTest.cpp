@@ -17,6 +17,12 @@ const Cells kFirstDeck = {{1, std::pair{5, 5}}, {3, std::pair{2, 3}}, {8, std::p
                           {6, std::pair{0, 5}}, {5, std::nullopt},    {4, std::nullopt},    {12, std::nullopt},
                           {15, std::nullopt},   {10, std::nullopt}};
 
+constexpr int kTaps = 0, kDrag = 12;
+/// A drag whose first step already lies over the next item: it moves what the finger went down on.
+constexpr int kQuick = 2;
+/// The mouse, and a finger on the touch screen.
+constexpr int kFingers[] = {0, 1};
+
 struct Edits : DeckFixture {
     std::vector<std::string> events; // "units a b" or "out a"
 
@@ -59,13 +65,12 @@ struct Edits : DeckFixture {
         }
         return {-1, -1};
     }
-    void Gesture(bool drag, const std::string& from, const std::string& to) {
+    /// Two taps (`frames` 0) or a drag over that many frames, by the mouse (finger 0) or a finger.
+    void Gesture(int frames, const std::string& from, const std::string& to, int finger = 0) {
         const glm::vec2 a = Point(from), b = to == "nowhere" ? Nowhere(a) : Point(to);
-        if (drag) return Drag(a, b);
-        h->TapAt(a);
-        h->Step(2);
-        h->TapAt(b);
-        h->Step(2);
+        if (frames > 0) return Drag(a, b, finger, frames);
+        TapAt(a, finger);
+        TapAt(b, finger);
     }
     /// Army id -> root cell of every owned unit (none when it is not in the deck).
     static Cells Shown() {
@@ -83,61 +88,77 @@ struct Edits : DeckFixture {
 TEST_F(Edits, UnitMovesByTapAndDrag) {
     struct Move {
         const char* what;
-        bool drag;
+        int frames; // 0: a tap on each
         std::string from, to;
         Cells changes;
         std::string event; // "" for none
+        int toasts = 0;
     };
     const std::vector<Move> moves = {
         {"tap an owned unit, then a unit's cell: it takes that place",
-         false,
+         kTaps,
          "owned 5",
          "cell 5 5",
          {{5, std::pair{5, 5}}, {1, std::nullopt}},
          "units 5 1"},
         {"drag an owned machine onto a unit's cell",
-         true,
+         kDrag,
          "owned 4",
          "cell 2 3",
          {{4, std::pair{2, 3}}, {3, std::nullopt}},
          "units 4 3"},
-        {"drag a unit to a free cell", true, "cell 2 3", "cell 4 2", {{3, std::pair{4, 2}}}, "units 3 0"},
+        {"drag a unit to a free cell", kDrag, "cell 2 3", "cell 4 2", {{3, std::pair{4, 2}}}, "units 3 0"},
         {"drag a unit onto another: they change places",
-         true,
+         kDrag,
          "cell 2 3",
          "cell 5 5",
          {{3, std::pair{5, 5}}, {1, std::pair{2, 3}}},
          "units 3 1"},
-        {"tap a unit twice: it stays", false, "cell 2 3", "cell 2 3", {}, "units 3 3"},
-        {"drag a unit out over nothing: back to the list", true, "cell 2 3", "nowhere", {{3, std::nullopt}}, "out 3"},
-        {"drag an owned unit out over nothing: nothing moves", true, "owned 5", "nowhere", {}, "out 5"},
-        {"drop an owned unit on another owned one: refused", true, "owned 5", "owned 4", {}, ""},
+        {"tap a unit twice: it stays", kTaps, "cell 2 3", "cell 2 3", {}, "units 3 3"},
+        {"drag a unit out over nothing: back to the list", kDrag, "cell 2 3", "nowhere", {{3, std::nullopt}}, "out 3"},
+        {"drag an owned unit out over nothing: nothing moves", kDrag, "owned 5", "nowhere", {}, "out 5"},
+        {"drop an owned unit on another owned one: refused", kDrag, "owned 5", "owned 4", {}, ""},
         {"drag a unit onto a shown owned unit: they change places",
-         true,
+         kDrag,
          "cell 2 3",
          "owned 5",
          {{5, std::pair{2, 3}}, {3, std::nullopt}},
          "units 3 5"},
-        {"an eighth unit is refused", true, "owned 5", "cell 4 4", {}, ""},
+        {"an eighth unit is refused, with one toast", kDrag, "owned 5", "cell 4 4", {}, "", 1},
+        {"a quick drag moves the unit it began on",
+         kQuick,
+         "cell 2 3",
+         "cell 5 3",
+         {{3, std::pair{5, 3}}},
+         "units 3 0"},
+        {"a quick drag from the list too",
+         kQuick,
+         "owned 5",
+         "cell 5 5",
+         {{5, std::pair{5, 5}}, {1, std::nullopt}},
+         "units 5 1"},
         {"an owned machine takes a place where both its cells fit",
-         true,
+         kDrag,
          "owned 12",
          "cell 0 5",
          {{12, std::pair{0, 5}}, {6, std::nullopt}},
          "units 12 6"},
     };
-    for (const auto& move : moves) {
-        SCOPED_TRACE(move.what);
-        Reload();
-        Cells expected = kFirstDeck;
-        for (const auto& [id, cell] : move.changes)
-            expected[id] = cell;
-        Gesture(move.drag, move.from, move.to);
-        EXPECT_EQ(Shown(), expected);
-        EXPECT_EQ(events, move.event.empty() ? std::vector<std::string>{} : std::vector{move.event});
-        EXPECT_FALSE(TacticsSystem::DataContainer::SelectedContainer) << "the selection ends with the move";
-        EXPECT_TRUE(Consistent());
-    }
+    for (const int finger : kFingers)
+        for (const auto& move : moves) {
+            SCOPED_TRACE(std::string(finger ? "finger: " : "mouse: ") + move.what);
+            Reload();
+            ClearToasts();
+            Cells expected = kFirstDeck;
+            for (const auto& [id, cell] : move.changes)
+                expected[id] = cell;
+            Gesture(move.frames, move.from, move.to, finger);
+            EXPECT_EQ(Shown(), expected);
+            EXPECT_EQ(events, move.event.empty() ? std::vector<std::string>{} : std::vector{move.event});
+            EXPECT_FALSE(TacticsSystem::DataContainer::SelectedContainer) << "the selection ends with the move";
+            EXPECT_EQ(Toasts(), move.toasts);
+            EXPECT_TRUE(Consistent());
+        }
 }
 
 TEST_F(Edits, FootprintsStayOnTheGridAndApart) {
@@ -155,6 +176,12 @@ TEST_F(Edits, FootprintsStayOnTheGridAndApart) {
          true},
         {"picked up by its second cell, it can't stand with that cell off the grid", "cell 6 5", "cell 6 4", {}, false},
         {"a unit dropped on the tank's second cell is refused", "cell 2 3", "cell 6 5", {}, false},
+        {"picked up by its second cell, the tank moves whole: its root goes where it is dropped",
+         "cell 6 5",
+         "cell 3 0",
+         {{4, std::pair{3, 0}}},
+         true},
+        {"and back", "cell 3 0", "cell 5 5", {{4, std::pair{5, 5}}}, true},
         {"the four-cell tank takes the mortar's place",
          "owned 15",
          "cell 0 3",
@@ -186,36 +213,94 @@ TEST_F(Edits, FootprintsStayOnTheGridAndApart) {
     EXPECT_EQ(second->Occupacy().root.Get(), Grid().GetInDeckUnitFromCoord({0, 3}));
 }
 
+TEST_F(Edits, TheCellUnderTheCopyLightsOnEveryDrag) {
+    auto lit = [&](int x, int y) {
+        auto* cell = Grid().GetInDeckUnitFromCoord({x, y});
+        return cell->bg2 && cell->bg2->GetObject().ActiveSelf();
+    };
+    auto litCells = [&] {
+        int n = 0;
+        for (int x = 0; x < Grid().row; ++x)
+            for (int y = 0; y < Grid().col; ++y)
+                n += lit(x, y);
+        return n;
+    };
+    // The first drag ends over (4, 2).
+    Drag(Point("cell 2 3"), Point("cell 4 2"));
+    ASSERT_EQ(Shown().at(3), (std::pair{4, 2}));
+    EXPECT_EQ(litCells(), 0);
+    // The next one lifts a unit from the list and goes straight over that cell, then on to another.
+    const glm::vec2 from = Point("owned 5");
+    h->PressAt(from);
+    for (int i = 1; i <= 6; ++i)
+        h->MoveTo(from + glm::vec2{-15.0f * static_cast<float>(i), 0});
+    ASSERT_TRUE(panel->cloneObj->IsCloning());
+    EXPECT_EQ(litCells(), 0) << "the copy is over the list";
+    h->MoveTo(Point("cell 4 2") + Lift());
+    h->Step();
+    EXPECT_TRUE(lit(4, 2)) << "lit again by the next drag";
+    EXPECT_EQ(litCells(), 1);
+    h->MoveTo(Point("cell 3 5") + Lift());
+    h->Step();
+    EXPECT_TRUE(lit(3, 5));
+    EXPECT_EQ(litCells(), 1) << "the light follows the copy";
+    h->ReleaseAt(Nowhere(from));
+    h->Step(2);
+    EXPECT_EQ(litCells(), 0);
+    EXPECT_TRUE(Consistent());
+
+    // A selected cell keeps its light while a spell is chosen beside it, until the move.
+    TapAt(Point("cell 0 1"), 0);
+    EXPECT_TRUE(lit(0, 1));
+    TapAt(Point("slot 0"), 1);
+    h->Step(10);
+    EXPECT_TRUE(TacticsSystem::SpellDataContainer::SelectedContainer);
+    EXPECT_TRUE(lit(0, 1));
+    TapAt(Point("cell 0 1"), 0);
+    EXPECT_FALSE(lit(0, 1));
+    EXPECT_FALSE(TacticsSystem::DataContainer::SelectedContainer);
+}
+
 TEST_F(Edits, SpellMovesByTapAndDrag) {
     panel->showSpellButton->ForceIsOpen(true);
     h->StepSeconds(1.2f);
     const std::string grenade = OwnedOf(16).UUID, nurse = OwnedOf(21).UUID, bomber = OwnedOf(18).UUID;
     struct Move {
         const char* what;
-        bool drag;
+        int frames; // 0: a tap on each
         std::string from, to;
         std::vector<std::string> row;
+        int toasts = 0;
     };
     const std::vector<Move> moves = {
-        {"a spell too large for the room left is refused", true, "owned 18", "slot 2", {grenade, nurse}},
+        {"a spell too large for the room left is refused, with one toast",
+         kDrag,
+         "owned 18",
+         "slot 2",
+         {grenade, nurse},
+         1},
         {"a deck spell dropped on an owned one: they change places, the new one last",
-         true,
+         kDrag,
          "slot 0",
          "owned 18",
          {nurse, bomber}},
-        {"the same by two taps", false, "slot 0", "owned 18", {nurse, bomber}},
-        {"a deck spell dragged out over nothing goes back to the drawer", true, "slot 1", "nowhere", {grenade}},
-        {"moving a spell between slots keeps the row", true, "slot 0", "slot 2", {grenade, nurse}},
-        {"the atomic bomb needs the whole room", true, "owned 19", "slot 2", {grenade, nurse}},
+        {"the same by two taps", kTaps, "slot 0", "owned 18", {nurse, bomber}},
+        {"a deck spell dragged out over nothing goes back to the drawer", kDrag, "slot 1", "nowhere", {grenade}},
+        {"moving a spell between slots keeps the row", kDrag, "slot 0", "slot 2", {grenade, nurse}},
+        {"the atomic bomb needs the whole room", kDrag, "owned 19", "slot 2", {grenade, nurse}, 1},
+        {"a quick drag moves the spell it began on", kQuick, "slot 0", "nowhere", {nurse}},
     };
-    for (const auto& move : moves) {
-        SCOPED_TRACE(move.what);
-        Reload();
-        Gesture(move.drag, move.from, move.to);
-        EXPECT_EQ(RowSpells(), move.row);
-        EXPECT_TRUE(Consistent());
-        EXPECT_TRUE(events.empty()) << "spell moves raise no unit event";
-    }
+    for (const int finger : kFingers)
+        for (const auto& move : moves) {
+            SCOPED_TRACE(std::string(finger ? "finger: " : "mouse: ") + move.what);
+            Reload();
+            ClearToasts();
+            Gesture(move.frames, move.from, move.to, finger);
+            EXPECT_EQ(RowSpells(), move.row);
+            EXPECT_EQ(Toasts(), move.toasts);
+            EXPECT_TRUE(Consistent());
+            EXPECT_TRUE(events.empty()) << "spell moves raise no unit event";
+        }
     // Room freed, the atomic bomb fits alone.
     Reload();
     Drag(Point("slot 1"), Nowhere(Point("slot 1")));
@@ -323,8 +408,10 @@ TEST_F(Edits, SeededRandomGesturesKeepEveryRule) {
         std::string from = pick(), to = pick();
         if (!visible(from) || !visible(to)) continue;
         const bool drag = engine::Random::Range(0, 3) != 0;
-        SCOPED_TRACE(std::to_string(i) + (drag ? ": drag " : ": tap ") + from + " -> " + to);
-        Gesture(drag, from, to);
+        const int finger = engine::Random::Range(0, 2);
+        SCOPED_TRACE(std::to_string(i) + (drag ? ": drag " : ": tap ") + from + " -> " + to +
+                     (finger ? " by finger" : " by mouse"));
+        Gesture(drag ? kDrag : kTaps, from, to, finger);
         ASSERT_TRUE(Consistent());
         ++moves;
     }

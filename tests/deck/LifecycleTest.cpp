@@ -5,6 +5,7 @@
 #include "battle/match/LocalModes.h"
 #include "deck/DeckFixture.h"
 #include "engine/widgets/Button.h"
+#include "server/LoopbackServer.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ struct Lifecycle : DeckFixture {
             if (TacticsSystem::ArmyId(*e.ArmyData) != 2) out[TacticsSystem::ArmyId(*e.ArmyData)] = {e.X, e.Y};
         return out;
     }
-    void Back() {
-        Tap("Back");
-        h->StepSeconds(0.4f); // the button's press plays first
-    }
+    void Back() { Tap("Back"); }
     bool SaveEnded() {
         return Until([] { return TacticsSystem::ActiveDeckManager::isDone; });
     }
@@ -161,12 +159,30 @@ TEST_F(Lifecycle, AStoredSpellNotOwnedOrListedTwiceLeavesTheRowWithoutAToast) {
 
 TEST_F(Lifecycle, ASaveAlwaysEndsAndBackCanBePressedAgain) {
     OpenPanel();
-    server.reset(); // the server is gone
+    LoopbackServer peer;
+    struct Failure {
+        const char* what;
+        int status; // 0: the connection closes unanswered
+        std::string body;
+    };
+    for (const Failure& f : {Failure{"an error status", 500, "{}"},
+                             Failure{"a reply that doesn't decode", 200, "{deck"}, Failure{"no answer", 0, ""}}) {
+        SCOPED_TRACE(f.what);
+        peer.Reply(f.status, f.body);
+        RestfulManager::Instance().SetServer(peer.Url("/"), "embedded");
+        const std::size_t asked = peer.Requests().size();
+        Back();
+        ASSERT_TRUE(SaveEnded());
+        h->Step(2);
+        EXPECT_EQ(peer.Requests().size(), asked + 1);
+        EXPECT_TRUE(panel->IsOpen());
+        EXPECT_FALSE(panel->DeckChanged);
+    }
+    server.reset(); // nothing listens there any more
     Back();
     ASSERT_TRUE(SaveEnded());
     h->Step(2);
     EXPECT_TRUE(panel->IsOpen());
-    EXPECT_FALSE(panel->DeckChanged);
 
     StartServer(); // back, at another address
     RestfulManager::Instance().SetServer(server->Url(), "embedded");
@@ -174,6 +190,17 @@ TEST_F(Lifecycle, ASaveAlwaysEndsAndBackCanBePressedAgain) {
     ASSERT_TRUE(SaveEnded());
     h->Step(2);
     EXPECT_FALSE(panel->IsOpen());
+}
+
+TEST_F(Lifecycle, AStoredDeckOfTooManyUnitsOpensWithOneToast) {
+    auto& deck = const_cast<ServerConnection::UserDeck&>(AccountDeck(1));
+    auto armies = *deck.Armies;
+    armies.push_back({3, 3, OwnedOf(5)});
+    deck.Armies = armies;
+    OpenPanel();
+    EXPECT_EQ(panel->DeckUnitUsedCapacity, panel->UnitSlots);
+    EXPECT_EQ(Toasts(), 1) << "once, though the deck it falls back to is as long";
+    EXPECT_TRUE(Consistent());
 }
 
 TEST_F(Lifecycle, ABrokenStoredDeckOpensWithWhatFitsAndCanBeMendedAndSaved) {
@@ -274,6 +301,55 @@ TEST_F(Lifecycle, TheSavedDeckStandsOnTheSameCellsInTheNextMatch) {
         standing.insert({unit->UnitID(), unit->X, unit->Y});
     EXPECT_EQ(standing, saved);
     MatchMode::CurrentGameMode = nullptr;
+}
+
+TEST_F(Lifecycle, TheGridIsLaidOutAsThePlayersBoardOnEitherSide) {
+    auto sign = [](float v) { return v > 1e-3f ? 1 : v < -1e-3f ? -1 : 0; };
+    for (const ::Side side : {::Side::Left, ::Side::Right}) {
+        SCOPED_TRACE(side == ::Side::Left ? "the left board" : "the right board");
+        if (side == ::Side::Right) Restart();
+        Preferences::SetSide(side);
+        OpenPanel();
+        h->StepSeconds(0.3f);
+        ASSERT_FALSE(panel->grid->Enabled()) << "the cells keep where the grid put them";
+        Drag(Entry(OwnedOf(15).UUID), Cell(0, 3)); // a machine of four cells, for the look only
+        ASSERT_EQ(Placements().at(OwnedOf(15).UUID), (std::pair{0, 3}));
+        std::map<std::pair<int, int>, glm::vec2> cells; // centres in world units
+        for (int x = 0; x < Grid().row; ++x)
+            for (int y = 0; y < Grid().col; ++y)
+                cells[{x, y}] = Grid().GetInDeckUnitFromCoord({x, y})->GetTransform().Position();
+        // Each unit is drawn over the cells of its footprint.
+        for (const auto& handle : Grid().Units) {
+            glm::vec2 corners[4];
+            handle->unitView->WorldCorners(corners);
+            for (const auto c : handle->data->coords) {
+                const glm::vec2 p = cells.at({handle->coord.x + c.x, handle->coord.y + c.y});
+                EXPECT_TRUE(p.x > corners[0].x && p.y > corners[0].y && p.x < corners[2].x && p.y < corners[2].y)
+                    << handle->GetObject().Name() << " covers its cell " << c.x << "," << c.y;
+            }
+        }
+        panel->Close();
+        h->Step(2);
+
+        using GameplaySystem::Modes::MatchMode;
+        MatchMode::CurrentGameMode = GameplaySystem::Modes::MatchModeContainer::Instance().trainMatchMode;
+        LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
+        h->StepSeconds(0.5f);
+        ASSERT_NE(GamePlayScene::Instance(), nullptr);
+        GamePlayManager* match = GamePlayScene::Instance()->Match();
+        ASSERT_NE(match, nullptr);
+        const auto& units = match->GetPlayerData(Team::Player).Deck();
+        ASSERT_GE(units.size(), 5u);
+        // From any unit to any other, the step on the board goes the way it goes on the grid.
+        for (const auto* a : units)
+            for (const auto* b : units) {
+                const glm::vec2 board = b->Position() - a->Position();
+                const glm::vec2 grid = cells.at({b->X, b->Y}) - cells.at({a->X, a->Y});
+                if (b->X != a->X) EXPECT_EQ(sign(board.x), sign(grid.x)) << a->X << "," << a->Y << " to " << b->X;
+                if (b->Y != a->Y) EXPECT_EQ(sign(board.y), sign(grid.y)) << a->X << "," << a->Y << " to " << b->Y;
+            }
+        MatchMode::CurrentGameMode = nullptr;
+    }
 }
 
 } // namespace

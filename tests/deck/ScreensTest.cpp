@@ -54,4 +54,41 @@ TEST_F(DeckScreens, PanelFitsWideAndSquareScreens) {
     }
 }
 
+TEST_F(DeckScreens, TheRightBoardWithMachines) {
+    Preferences::SetSide(::Side::Right);
+    OpenPanel();
+    h->StepSeconds(0.5f);
+    Drag(Entry(OwnedOf(15).UUID), Cell(0, 3));
+    Drag(Entry(OwnedOf(4).UUID), Cell(5, 5));
+    ASSERT_EQ(panel->DeckUnitUsedCapacity, panel->UnitSlots);
+    Shot("deck-right-en.png");
+}
+
+TEST_F(DeckScreens, EveryUnitNameFitsItsCard) {
+    OpenPanel();
+    const auto& entries = TacticsSystem::StoredUnitsManager::Instance->StoredUnits;
+    ASSERT_FALSE(entries.empty());
+    engine::Text* label = entries.front()->UnitName.Get();
+    ASSERT_NE(label, nullptr);
+    const engine::TextStyle style = label->Style();
+    ASSERT_TRUE(style.fit);
+    const float room = label->CurrentRect().width;
+    for (auto language : {Language::EN, Language::FA}) {
+        Localization::LocalizationManager::Instance().SetLanguage(language);
+        h->Step();
+        for (const auto& unit : UnitBalanceManager::Instance().data) {
+            const std::string name =
+                Localization::LocalizationManager::Instance().GetText(TacticsSystem::NameKey(unit.GetName()));
+            label->SetText(name);
+            // At the smallest size the fit may take, the name still fits on one line.
+            engine::TextStyle smallest = style;
+            smallest.fit = false;
+            smallest.fontSize = style.fitMin;
+            label->SetStyle(smallest);
+            EXPECT_LE(label->PreferredSize().x, room) << name;
+            label->SetStyle(style);
+        }
+    }
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // Chests by real presses against the embedded server: a held chest is started, then skipped for the medals
-// of its whole unlock time, and the account equals a fresh sign-in's; the details sum random contents; the
+// of its whole unlock time, or left to unlock and claimed by a tap, and the account equals a fresh sign-in's;
+// the free chest's advert pays its bonus only when watched to the end; the details sum random contents; the
 // cards paint each kind; a reward panel lays out its cards and takes them away.
 #include "LobbyFixture.h"
+#include "menu/adverts/AdManager.h"
 #include "menu/chests/ChestDetailsPanel.h"
 #include "menu/chests/ChestOpenController.h"
 #include "menu/chests/ChestOpenPanel.h"
@@ -153,4 +155,76 @@ TEST_F(LobbyFixture, ARewardPanelShowsOneUntitledCardPerRewardAndTakesThemAwayOn
     h->Step(2);
     EXPECT_FALSE(panel->GetObject().ActiveSelf());
     EXPECT_TRUE(panel->ChestRewardHolderParent->Children().empty());
+}
+
+TEST_F(Chests, AChestUnlockedByTimeOpensAtATapAndPaysOnce) {
+    TakeTutorialChest();
+    auto& menu = OpenMenu();
+    TapSlot(menu, 0);
+    ASSERT_TRUE(h->Tap(kStart));
+    ASSERT_TRUE(Wait([] { return !ChestDetailsPanel::Instance()->IsOpen(); }));
+    h->StepSeconds(1);
+    const auto stars = Account().Star;
+    for (int i = 0; i < 1800; ++i) // the whole unlock time, on both clocks
+        UserManager::Instance().OnSecondPassed();
+    clock.Advance(1800);
+    h->StepSeconds(0.5f);
+    ASSERT_EQ(Account().Chests.at(0).State, ChestStates::UNLOCKED);
+
+    TapSlot(menu, 0);
+    TapSlot(menu, 0); // a second tap while the claim is on its way
+    ASSERT_TRUE(Wait([] { return ChestOpenController::Instance()->IsOpen(); }, 20000));
+    EXPECT_FALSE(ChestDetailsPanel::Instance()->IsOpen());
+    EXPECT_TRUE(Account().Chests.empty());
+    EXPECT_GT(Account().Star, stars);
+    ExpectCurrenciesMatchServer();
+    h->StepSeconds(1);
+    EXPECT_FALSE(Slot(menu, 0).icon->GetObject().ActiveSelf()); // the slot is empty again
+}
+
+TEST_F(Chests, TheFreeChestsAdvertPaysItsBonusOnlyWhenWatchedToTheEnd) {
+    OpenMenu();
+    ASSERT_LT(Account().FreeChestRemainingTime, 1);
+    ASSERT_TRUE(h->Tap("MenuCanvas/Lobby/FreeChest"));
+    auto* opening = ChestOpenController::Instance();
+    ASSERT_TRUE(Wait([&] { return opening->IsOpen(); }, 20000));
+    EXPECT_GE(Account().FreeChestRemainingTime, 1); // the next one waits
+    h->StepSeconds(4);                              // the chest bursts and the cards come out
+    std::vector<AdRewardVisual*> adverts;
+    opening->rewardParent->GetComponentsInChildren(adverts);
+    ASSERT_EQ(adverts.size(), 1u);
+    AdRewardVisual& card = *adverts.front();
+    const auto Advert = [&] {
+        return Extensions::DontDestroyCanvas()->GetObject().GetComponentInChildren<Menu::AdStandIn>();
+    };
+    // A sign-in here would replace the token the menu holds: the server is asked only at the end.
+    const auto stars = Account().Star;
+
+    // Closed early: nothing is paid, and the card may be pressed again.
+    h->TapAt(h->ScreenPoint(card.button->GetObject()));
+    h->Step(2);
+    ASSERT_NE(Advert(), nullptr);
+    h->StepSeconds(2);
+    h->TapAt(h->ScreenPoint(Advert()->closeButton->GetObject()));
+    h->StepSeconds(1);
+    EXPECT_EQ(Advert(), nullptr);
+    EXPECT_TRUE(card.button->Interactable());
+    EXPECT_EQ(Account().Star, stars);
+
+    // Watched to the end: one bonus, and the card is spent.
+    h->TapAt(h->ScreenPoint(card.button->GetObject()));
+    h->Step(2);
+    ASSERT_NE(Advert(), nullptr);
+    h->StepSeconds(6);
+    EXPECT_TRUE(Advert()->Watched());
+    h->TapAt(h->ScreenPoint(Advert()->closeButton->GetObject()));
+    h->Step(2);
+    EXPECT_EQ(Advert(), nullptr);
+    ASSERT_TRUE(Wait([&] { return card.rewardVisual->GetObject().ActiveSelf(); }, 20000));
+    EXPECT_FALSE(card.button->Interactable());
+    EXPECT_EQ(Account().Star, stars + 10);              // the free chest's bonus
+    h->TapAt(h->ScreenPoint(card.button->GetObject())); // spent: nothing opens
+    h->Step(2);
+    EXPECT_EQ(Advert(), nullptr);
+    ExpectCurrenciesMatchServer();
 }

@@ -156,3 +156,19 @@ TEST_F(InboxScreen, ALinkThatLeadsSomewhereClosesTheMailboxFirst) {
     ASSERT_TRUE(h->Tap("Canvas/Inbox/Reader/Window/Link"));
     EXPECT_TRUE(web.IsOpen());
 }
+
+TEST_F(InboxScreen, AMailReadsInTheLanguageShownAndFollowsAChange) {
+    // The server sends text keys: a row and the reader show the key's text and repaint when the language changes.
+    Speak(Language::EN);
+    auto& reader = OpenMail(inbox->inbox[0].ID);
+    std::vector<InboxObject*> rows;
+    inbox->inboxParent->GetComponentsInChildren(rows);
+    ASSERT_FALSE(rows.empty());
+    auto* row = *std::find_if(rows.begin(), rows.end(), [&](auto* r) { return r->mailID == inbox->inbox[0].ID; });
+    EXPECT_EQ(row->Title->GetText(), "Welcome, commander!");
+    EXPECT_EQ(reader.MailContentText->GetText(), "A gift to start your campaign.");
+    Speak(Language::FA);
+    h->Step();
+    EXPECT_EQ(row->Title->GetText(), "خوش آمدی، فرمانده!");
+    EXPECT_EQ(reader.MailContentTitle->GetText(), "خوش آمدی، فرمانده!");
+}

@@ -80,3 +80,25 @@ TEST_F(LobbyFixture, TheDeckAndUpgradeScenesAreTheMenuWithTheirPanelOpen) {
         EXPECT_TRUE(Shown(menu.Part("lobby"))) << "the menu stands behind it";
     }
 }
+
+TEST_F(LobbyFixture, TheXpLabelIsRedrawnInTheNewLanguage) {
+    auto& menu = OpenMenu();
+    ServerConnection::Reward xp;
+    xp.BundleType = ServerConnection::BundleTypes::XP;
+    xp.Amount = 3;
+    UserManager::Instance().AddReward({xp});
+    h->StepSeconds(2); // the bar fills
+    const std::string shown = menu.XpFillText->GetText();
+    const auto slash = shown.find('/');
+    ASSERT_NE(slash, std::string::npos) << shown;
+    const std::string swapped = shown.substr(slash + 1) + "/" + shown.substr(0, slash);
+    ASSERT_NE(shown, swapped);
+    auto& texts = Localization::LocalizationManager::Instance();
+    const auto first = texts.CurrentLanguage;
+    texts.SetLanguage(first == Localization::Language::FA ? Localization::Language::EN : Localization::Language::FA);
+    h->Step();
+    EXPECT_EQ(menu.XpFillText->GetText(), swapped); // the pair reads "progress of span" in either direction
+    texts.SetLanguage(first);
+    h->Step();
+    EXPECT_EQ(menu.XpFillText->GetText(), shown);
+}

@@ -4,6 +4,7 @@
 #include "engine/assets/LoadContext.h"
 #include "foundation/GameDebug.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
 
 namespace Logic {
@@ -241,14 +242,19 @@ struct KindEntry {
     std::string_view name;
     UnitMaker make;
     std::unique_ptr<UnitKindBalance> (*balance)();
+    bool (*is)(const Unit&);
 };
 template <typename T>
 std::unique_ptr<UnitKindBalance> MakeBalance() {
     return std::make_unique<typename T::Balance>();
 }
 template <typename T>
+bool IsKind(const Unit& unit) {
+    return dynamic_cast<const T*>(&unit) != nullptr;
+}
+template <typename T>
 constexpr KindEntry Entry(std::string_view name) {
-    return {name, &Make<T>, &MakeBalance<T>};
+    return {name, &Make<T>, &MakeBalance<T>, &IsKind<T>};
 }
 constexpr KindEntry kinds[] = {
     Entry<Diver>("Diver"),
@@ -267,7 +273,21 @@ constexpr KindEntry kinds[] = {
     Entry<TeslaTower>("TeslaTower"),
     Entry<Trench>("Trench"),
 };
+constexpr auto kindNames = [] {
+    std::array<std::string_view, std::size(kinds)> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = kinds[i].name;
+    return names;
+}();
 } // namespace
+
+std::span<const std::string_view> UnitKindNames() { return kindNames; }
+
+std::string_view KindNameOf(const Unit& unit) {
+    for (const KindEntry& kind : kinds)
+        if (kind.is(unit)) return kind.name;
+    return {};
+}
 
 UnitMaker FindUnitKind(std::string_view className) {
     for (const KindEntry& kind : kinds)

@@ -9,6 +9,8 @@
 #include "engine/assets/AssetRef.h"
 
 #include <memory>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -265,5 +267,9 @@ using UnitMaker = std::unique_ptr<Unit> (*)(int entityID, std::string name);
 UnitMaker FindUnitKind(std::string_view className);
 /// A fresh balance entry of a kind by its class name, or null.
 std::unique_ptr<UnitKindBalance> MakeKindBalance(std::string_view className);
+/// The class names of the fifteen kinds, in name order.
+std::span<const std::string_view> UnitKindNames();
+/// The class name of the unit's kind ("Gunner"), also before it is set up; empty for a unit of no kind.
+std::string_view KindNameOf(const Unit& unit);
 
 } // namespace Logic

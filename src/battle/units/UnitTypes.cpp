@@ -418,27 +418,7 @@ SceneUnit* InstantiateUnit(std::string_view templateFile, glm::vec2 position) {
     return unit;
 }
 
-std::string_view KindKeyOf(const Logic::Unit& unit) {
-#define ZELKORA_KIND(Kind)                                                                                             \
-    if (dynamic_cast<const Logic::Kind*>(&unit)) return #Kind;
-    ZELKORA_KIND(Diver)
-    ZELKORA_KIND(ElectricTower)
-    ZELKORA_KIND(Gunner)
-    ZELKORA_KIND(Helicopter)
-    ZELKORA_KIND(IronDome)
-    ZELKORA_KIND(Jet)
-    ZELKORA_KIND(MachineGunner)
-    ZELKORA_KIND(Mortar)
-    ZELKORA_KIND(OverlordTank)
-    ZELKORA_KIND(RocketLauncher)
-    ZELKORA_KIND(RPGMan)
-    ZELKORA_KIND(Sniper)
-    ZELKORA_KIND(Tank)
-    ZELKORA_KIND(TeslaTower)
-    ZELKORA_KIND(Trench)
-#undef ZELKORA_KIND
-    return {};
-}
+std::string_view KindKeyOf(const Logic::Unit& unit) { return Logic::KindNameOf(unit); }
 
 void RegisterUnitTypes() {
     using engine::ComponentRegistry;

@@ -15,9 +15,10 @@
 namespace engine::network {
 
 namespace {
+// Never destroyed: a client that a static holds may be destroyed at exit after this list would have been.
 std::vector<SocketIoClient*>& Live() {
-    static std::vector<SocketIoClient*> live;
-    return live;
+    static auto* live = new std::vector<SocketIoClient*>;
+    return *live;
 }
 
 std::uint64_t nextSessionId = 1;

@@ -24,10 +24,12 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
+// Never destroyed, like the list of live clients: a socket that a static holds may close at exit after it.
 asio::io_context& Io() {
-    static asio::io_context io;
-    static auto keepRunning = asio::make_work_guard(io);
-    return io;
+    static auto* io = new asio::io_context;
+    static auto* keepRunning = new asio::executor_work_guard<asio::io_context::executor_type>(io->get_executor());
+    (void)keepRunning;
+    return *io;
 }
 
 /// What both kinds of connection share: the handlers, which go when the owner does.

@@ -167,6 +167,7 @@ void Runtime::SwitchScene() {
             log::Error("scene '{}' failed to load: {}", active->Name(), ex.what());
         }
     }
+    log::Info("scene '{}' loaded", active->Name());
     SceneLoaded.Invoke(index);
 }
 

@@ -22,6 +22,10 @@ constexpr Choices<Alignment, 9> kAlignments{{{"UpperLeft", Alignment::UpperLeft}
                                              {"LowerLeft", Alignment::LowerLeft},
                                              {"LowerCenter", Alignment::LowerCenter},
                                              {"LowerRight", Alignment::LowerRight}}};
+constexpr Choices<GridLayout::Corner, 4> kCorners{{{"UpperLeft", GridLayout::Corner::UpperLeft},
+                                                   {"UpperRight", GridLayout::Corner::UpperRight},
+                                                   {"LowerLeft", GridLayout::Corner::LowerLeft},
+                                                   {"LowerRight", GridLayout::Corner::LowerRight}}};
 } // namespace
 
 template <typename F>
@@ -117,27 +121,40 @@ void LinearLayout::Load(const nlohmann::json& data, LoadContext& ctx) {
     controlHeight = ctx.Get(data, "controlHeight", controlHeight);
 }
 
-void GridLayout::Arrange() {
+GridLayout::Shape GridLayout::ShapeFor(int count) const {
     auto* own = GetObject().GetComponent<RectTransform>();
-    if (!own) return;
-    const glm::vec2 inner =
-        own->GetRect().Size() - glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
+    Shape shape;
+    shape.inner = (own ? own->GetRect().Size() : glm::vec2{0, 0}) -
+                  glm::vec2(padding.left + padding.right, padding.top + padding.bottom);
+    int cols = columns;
+    if (cols <= 0)
+        cols = std::max(1, static_cast<int>(std::floor((shape.inner.x + spacing.x) / (cellSize.x + spacing.x))));
+    shape.cols = std::max(1, std::min(cols, std::max(count, 1)));
+    shape.rows = (count + shape.cols - 1) / shape.cols;
+    shape.used = {static_cast<float>(shape.cols) * cellSize.x + static_cast<float>(shape.cols - 1) * spacing.x,
+                  static_cast<float>(shape.rows) * cellSize.y +
+                      static_cast<float>(std::max(shape.rows - 1, 0)) * spacing.y};
+    return shape;
+}
+
+glm::vec2 GridLayout::CellTopLeft(const Shape& shape, int index) const {
+    int col = index % shape.cols, row = index / shape.cols;
+    if (startCorner == Corner::UpperRight || startCorner == Corner::LowerRight) col = shape.cols - 1 - col;
+    if (startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight) row = shape.rows - 1 - row;
+    return AlignOffset(shape.used, shape.inner) +
+           glm::vec2(static_cast<float>(col), static_cast<float>(row)) * (cellSize + spacing);
+}
+
+glm::vec2 GridLayout::CellTopLeft(int index, int count) const { return CellTopLeft(ShapeFor(count), index); }
+
+void GridLayout::Arrange() {
+    if (!GetObject().GetComponent<RectTransform>()) return;
     int count = 0;
     EachChild([&](RectTransform&) { ++count; });
-    int cols = columns;
-    if (cols <= 0) cols = std::max(1, static_cast<int>(std::floor((inner.x + spacing.x) / (cellSize.x + spacing.x))));
-    cols = std::max(1, std::min(cols, std::max(count, 1)));
-    const int rows = (count + cols - 1) / cols;
-    const glm::vec2 used{static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x,
-                         static_cast<float>(rows) * cellSize.y + static_cast<float>(std::max(rows - 1, 0)) * spacing.y};
-    const glm::vec2 start = AlignOffset(used, inner);
+    const Shape shape = ShapeFor(count);
     int i = 0;
-    EachChild([&](RectTransform& r) {
-        const int col = i % cols, row = i / cols;
-        Place(r, start + glm::vec2(static_cast<float>(col), static_cast<float>(row)) * (cellSize + spacing), cellSize);
-        ++i;
-    });
-    Fit(used);
+    EachChild([&](RectTransform& r) { Place(r, CellTopLeft(shape, i++), cellSize); });
+    Fit(shape.used);
 }
 
 void GridLayout::Load(const nlohmann::json& data, LoadContext& ctx) {
@@ -145,6 +162,7 @@ void GridLayout::Load(const nlohmann::json& data, LoadContext& ctx) {
     cellSize = ctx.Get(data, "cellSize", cellSize);
     spacing = ctx.Get(data, "spacing", spacing);
     columns = ctx.Get(data, "columns", columns);
+    startCorner = GetChoice(ctx, data, "startCorner", kCorners, startCorner);
 }
 
 } // namespace engine

@@ -80,17 +80,31 @@ public:
     const char* TypeName() const override { return "ColumnLayout"; }
 };
 
-/// Equal cells filled row by row from the top-left; `columns` > 0 fixes the count, else as many as fit.
+/// Equal cells filled row by row from `startCorner`: along its row away from it, then row after row away
+/// from its edge. `columns` > 0 fixes the count, else as many as fit.
 class GridLayout : public LayoutGroup {
 public:
+    enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     glm::vec2 cellSize{100, 100};
     glm::vec2 spacing{0, 0};
     int columns = 0;
+    Corner startCorner = Corner::UpperLeft;
+
+    /// Where child `index` of `count` is put: its top-left corner from the group's top-left (x right, y down).
+    glm::vec2 CellTopLeft(int index, int count) const;
 
     static constexpr const char* StaticTypeName() { return "GridLayout"; }
     const char* TypeName() const override { return "GridLayout"; }
     void Arrange() override;
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
+
+private:
+    struct Shape {
+        glm::vec2 inner{0, 0}, used{0, 0};
+        int cols = 1, rows = 0;
+    };
+    Shape ShapeFor(int count) const;
+    glm::vec2 CellTopLeft(const Shape& shape, int index) const;
 };
 
 } // namespace engine

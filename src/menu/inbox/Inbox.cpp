@@ -13,6 +13,7 @@
 #include "menu/shop/Purchase.h"
 #include "menu/shop/ShopManager.h"
 #include "menu/shop/ShopPanel.h"
+#include "menu/shop/Widgets.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
@@ -33,6 +34,14 @@ std::optional<std::uint32_t> Unsigned(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+/// A mail's title or text as the server sent it: a text key, shown in the current language and following it, or a
+/// text written out, which the key lookup shows as it stands.
+void ShowMailText(engine::Text* text, const std::string& keyOrText) {
+    if (!text) return;
+    if (auto* localized = dynamic_cast<Localization::LocalizationText*>(text)) return ShowKey(*localized, keyOrText);
+    text->SetText(Localization::LocalizationManager::Instance().GetText(keyOrText));
 }
 } // namespace
 
@@ -149,8 +158,8 @@ void InboxObject::Setup(const ServerConnection::Inbox& mail, MailContent* reader
 void InboxObject::Repaint() {
     auto* mail = owner ? owner->Mail(mailID) : nullptr;
     if (!mail) return;
-    if (Title) Title->SetText(mail->Title);
-    if (Description) Description->SetText(mail->Description);
+    ShowMailText(Title.Get(), mail->Title);
+    ShowMailText(Description.Get(), mail->Description);
     if (RemainingTimeText) {
         RemainingTimeText->SetText(Countdown(*mail));
         RemainingTimeText->GetObject().SetActive(!mail->IsInfinite);
@@ -197,8 +206,8 @@ void MailContent::Setup(ServerConnection::Inbox& mail) {
     mailID = mail.ID;
     engine::log::Info("mail {} opened", mail.ID);
     if (InboxPanelRef) InboxPanelRef->AddReadMail(mail.ID);
-    if (MailContentText) MailContentText->SetText(mail.Description);
-    if (MailContentTitle) MailContentTitle->SetText(mail.Title);
+    ShowMailText(MailContentText.Get(), mail.Description);
+    ShowMailText(MailContentTitle.Get(), mail.Title);
     ShowTime();
     if (CloseMailButton) CloseMailButton->GetObject().SetActive(true);
     if (ClaimRewardsButton) ClaimRewardsButton->GetObject().SetActive(mail.Type == 3);

@@ -46,7 +46,7 @@ std::string ResponseCodeName(RestfulManager::ResponseCode code) {
     return std::to_string(static_cast<int>(code));
 }
 
-void Toast(std::string_view key, const std::vector<std::string>& args) {
+void Toast(std::string_view key, const std::vector<std::string>& args, std::string_view tail) {
     std::string text = Localization::LocalizationManager::Instance().GetText(key);
     fmt::dynamic_format_arg_store<fmt::format_context> store;
     for (const auto& a : args)
@@ -56,6 +56,7 @@ void Toast(std::string_view key, const std::vector<std::string>& args) {
     } catch (const fmt::format_error&) {
         // a translation with a stray brace shows as written
     }
+    if (!tail.empty()) text += " " + std::string(tail);
     if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(text)) toast->Show();
 }
 

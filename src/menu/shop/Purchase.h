@@ -16,8 +16,8 @@ namespace ShopPurchase {
 std::string_view PriceName(ServerConnection::PriceTypes type);
 /// "BadRequest" and the like; the number for a status that has no name.
 std::string ResponseCodeName(ServerConnection::Restful::RestfulManager::ResponseCode code);
-/// The localised text of `key` with {0}, {1}… filled in, shown as an error toast.
-void Toast(std::string_view key, const std::vector<std::string>& args = {});
+/// The localised text of `key` with {0}, {1}… filled in, then `tail` as it stands, shown as an error toast.
+void Toast(std::string_view key, const std::vector<std::string>& args = {}, std::string_view tail = {});
 
 /// Whether the account's stars or medals cover the price; false (with the price kind's toast) if not.
 bool CanAfford(const ServerConnection::Shop& shop);

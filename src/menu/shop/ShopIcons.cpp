@@ -139,8 +139,9 @@ engine::Task<bool> DynamicShopUI::ChooseIcon(PictureSource source) {
         // Which table it was meant for only matters for the message.
         const auto* offer = Offer();
         const bool prefab = offer && offer->Shop && offer->Shop->PicUrl.find(":/p") != std::string::npos;
-        ShopPurchase::Toast(prefab ? "incorrect format for shop icon prfab url:"
-                                   : "incorrect format for shop icon url:");
+        ShopPurchase::Toast(
+            prefab ? "incorrect format for shop icon prfab url:" : "incorrect format for shop icon url:", {},
+            source.text);
         engine::log::Error("bad shop picture number: {}", source.text);
         co_return false;
     }

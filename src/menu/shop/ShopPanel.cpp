@@ -127,8 +127,10 @@ void ShopPanel::OnScrollRectValueChanged() {
 void ShopPanel::DynamicOpen(std::uint32_t offerID) {
     for (const auto& link : ShopManager::Instance().dynamicShops) {
         if (static_cast<std::uint32_t>(link.key) != offerID) continue;
+        const bool was = IsOpen();
         PanelSystem::Panel::Open();
-        OnOpen(); // refresh the links' places if it was open already
+        if (!IsOpen()) return; // another panel holds the screen
+        if (was) OnOpen();     // refresh the links' places
         for (const auto& fresh : ShopManager::Instance().dynamicShops)
             if (fresh.key == link.key) {
                 MoveStrip(-fresh.position, 0);

@@ -110,8 +110,12 @@ void UpgradeRow::ShowCurrent(UpgradeHalf& half, Kind kind) {
     Set(half.priceText, number(&ArmyData::NeededStar));
     const std::uint32_t needed = half.current ? half.current->NeededCard : 0;
     if (half.slider) {
-        half.slider->maxValue = static_cast<float>(std::max<std::uint32_t>(needed, 1));
-        half.slider->SetValue(static_cast<float>(cards));
+        engine::Slider& bar = *half.slider;
+        engine::Tweens::Complete(bar);
+        bar.maxValue = static_cast<float>(std::max<std::uint32_t>(needed, 1));
+        engine::Tweens::To(
+            bar, [b = &bar] { return b->Value(); }, [b = &bar](float v) { b->SetValue(v); }, static_cast<float>(cards),
+            0.5f);
     }
     const bool fa = Localization::LocalizationManager::Instance().CurrentLanguage == Localization::Language::FA;
     Set(half.sliderText, fa ? fmt::format("{0} / {1}", needed, cards) : fmt::format("{0} / {1}", cards, needed));
@@ -124,8 +128,9 @@ void UpgradeRow::Preview(UpgradeHalf& half, Kind kind, float fill, float width, 
     const auto& then = *half.next;
     const auto jump = [this](engine::Text* text, std::string shown) {
         if (!text) return;
-        text->SetText(shown);
         engine::Object& o = text->GetObject();
+        engine::Tweens::Complete(o); // a jump still running lands first, so the text rests where it belongs
+        text->SetText(shown);
         engine::Tweens::LocalJump(o, o.transform.LocalPosition(), jumpPower, 1, duration);
     };
     jump(half.levelText.Get(), Rise(now.Level, then.Level - now.Level));
@@ -214,6 +219,9 @@ engine::Task<> UpgradeRow::Confirm(UpgradeHalf* half, Kind kind) {
 
 void UpgradeRow::NotEnoughStar(engine::Text& text) {
     engine::Object* parent = text.GetObject().Parent();
+    // A shake still running ends first: it lands, and the text gets its own colour back before it turns red.
+    if (parent) engine::Tweens::Complete(*parent);
+    engine::Tweens::Complete(text);
     if (parent) engine::Tweens::LocalJump(*parent, parent->transform.LocalPosition(), jumpPower, 1, duration);
     const engine::Color was = text.GetColor();
     auto red = engine::Tweens::ToColor(text, engine::Color{1, 0, 0, 1}, duration / 2);

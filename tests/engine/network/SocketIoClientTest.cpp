@@ -308,3 +308,19 @@ TEST(SocketIoWire, PollingLengthsCountUtf16Units) {
     EXPECT_EQ(event->data, json::array({"reply", {{"a", 1}}}));
     EXPECT_EQ(EncodeMessage(*event), R"(2/chat,17["reply",{"a":1}])");
 }
+
+TEST_F(SocketIoClientTest, AClientStillConnectedAtExitIsTornDownSafely) {
+    // A client held by a function-local static made before any client existed (as the game's connection manager
+    // holds its one) outlives the list of live clients at exit; its destructor must not touch that list freed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no client made before the holder
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<SocketIoClient> holder;
+            if (!peer.Start("socketio-peer.js")) std::_Exit(3);
+            holder = std::make_unique<SocketIoClient>(peer.Url());
+            holder->Connect();
+            if (!FramesUntil([&] { return holder->Connected(); })) std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -143,6 +143,37 @@ TEST_F(UiTest, GridPlacesChildrenRowByRowAndKeepsThemWhenSwitchedOff) {
     ExpectAt(ScreenCentre(*cells[2]), glm::vec2(530, 240));
 }
 
+TEST_F(UiTest, GridStartsAtItsStartCorner) {
+    Object& canvas = MakeCanvas();
+    Object& board = MakeRect(canvas, "board", {0, 0}, {330, 220}, false);
+    auto& grid = board.AddComponent<GridLayout>();
+    grid.cellSize = {100, 100};
+    grid.spacing = {10, 10};
+    grid.columns = 3;
+    std::vector<Object*> cells;
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(&MakeRect(board, "cell", {0, 0}, {10, 10}));
+    // The board spans (475, 250) to (805, 470) on screen; a short last row stays on the start side.
+    struct Case {
+        GridLayout::Corner corner;
+        glm::vec2 first, third, fourth;
+    };
+    for (const Case& c : {Case{GridLayout::Corner::UpperLeft, {525, 300}, {745, 300}, {525, 410}},
+                          Case{GridLayout::Corner::LowerLeft, {525, 410}, {745, 410}, {525, 300}},
+                          Case{GridLayout::Corner::LowerRight, {745, 410}, {525, 410}, {745, 300}},
+                          Case{GridLayout::Corner::UpperRight, {745, 300}, {525, 300}, {745, 410}}}) {
+        SCOPED_TRACE(static_cast<int>(c.corner));
+        grid.startCorner = c.corner;
+        Layout::Run();
+        ExpectAt(ScreenCentre(*cells[0]), c.first);
+        ExpectAt(ScreenCentre(*cells[2]), c.third);
+        ExpectAt(ScreenCentre(*cells[3]), c.fourth);
+        // What the grid tells of a cell is where it puts it.
+        const glm::vec2 topLeft = grid.CellTopLeft(3, 5);
+        ExpectAt(ScreenCentre(*cells[3]), glm::vec2(475, 250) + topLeft + glm::vec2(50, 50));
+    }
+}
+
 TEST_F(UiTest, RowAndColumnShareSpaceAlignAndFitTheirContent) {
     Object& canvas = MakeCanvas();
     Object& bar = MakeRect(canvas, "bar", {0, 0}, {320, 100}, false);
