@@ -436,10 +436,12 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
             Step::SetData("bool", true);
         });
         // After the playback of the player's last shot, or at once when none is running.
-        if (Match().VisualSimulation && Match().VisualSimulation->IsExecuting)
+        if (Match().VisualSimulation && Match().VisualSimulation->IsExecuting) {
             lesson->OnPlaybackEnd([lesson, volley] { lesson->Send(volley); });
-        else
+        } else {
+            engine::log::Info("tutorial {}: nothing plays, so the enemy helicopter fires at once", kRoute);
             lesson->Send(volley);
+        }
     };
     eleven.OnCondition = [](Step&) { return Step::GetData<bool>("bool") && Pressed(); };
     eleven.OnDispose = [](Step&) { RemoveBubble(); };
