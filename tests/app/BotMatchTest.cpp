@@ -6,6 +6,7 @@
 #include "ai/SpellModels.h"
 #include "ai/UnitModels.h"
 #include "app/Boot.h"
+#include "battle/abilities/SpellButtons.h"
 #include "battle/abilities/Spells.h"
 #include "battle/logic/Unit.h"
 #include "battle/match/EndMatchPanelManager.h"
@@ -340,4 +341,36 @@ TEST_F(BotMatch, TheTrenchsUltimateFromTheHudButtonHealsByItsUltimateDamageOfThe
     h->Step();
     h->Tap("HUDCanvas/LeftHUD/Ultimate");
     EXPECT_FALSE(side.UltimateState());
+}
+
+TEST_F(BotMatch, AnArmedSpellIsDisarmedByATapOnItsOwnButtonWithoutACast) {
+    TestMatchMode::SpawnData mine, theirs;
+    mine.unitData.push_back({1, 1, IdOf(units, "Gunner"), 1});
+    mine.spellData.push_back({0, static_cast<int>(IdOf(spells, "Grenade")), 1});
+    theirs.unitData.push_back({2, 2, IdOf(units, "Gunner"), 1});
+    still.playerData = mine;
+    still.opponentData = theirs;
+    still.isInfiniteFury = true;
+    Open(still);
+    auto* drawerObject = GamePlayScene::Instance()->SpellDrawerOf(Team::Player);
+    ASSERT_NE(drawerObject, nullptr);
+    auto* drawer = drawerObject->GetComponent<SpellSystem::SpellContainer>();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_EQ(drawer->spells.size(), 1u);
+    drawer->Open();
+    h->StepSeconds(1);
+    SpellSystem::SpellButton& button = *drawer->spells.front();
+    auto* grenade = dynamic_cast<SpellSystem::SelectableSpell*>(button.GetSpell());
+    ASSERT_NE(grenade, nullptr);
+    const glm::vec2 at = h->ScreenPoint(button.GetObject());
+
+    h->TapAt(at);
+    ASSERT_TRUE(grenade->IsSelected());
+    EXPECT_FALSE(Match().InputManager.canTouch);
+    h->TapAt(at);
+    h->Step();
+    EXPECT_FALSE(grenade->IsSelected());
+    EXPECT_TRUE(Match().InputManager.canTouch);
+    EXPECT_FALSE(grenade->IsUsed());
+    EXPECT_EQ(Match().TurnManager.CurrentTeam, Team::Player) << "nothing was cast";
 }
