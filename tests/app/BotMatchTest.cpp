@@ -6,18 +6,22 @@
 #include "ai/SpellModels.h"
 #include "ai/UnitModels.h"
 #include "app/Boot.h"
+#include "battle/abilities/SpellButtons.h"
 #include "battle/abilities/Spells.h"
 #include "battle/logic/Unit.h"
 #include "battle/match/EndMatchPanelManager.h"
 #include "battle/match/GamePlayScene.h"
 #include "battle/match/LocalModes.h"
+#include "battle/match/VisualUnit.h"
 #include "battle/units/UnitTypes.h"
 #include "engine/assets/Assets.h"
 #include "engine/device/DataDirectory.h"
+#include "engine/rendering/Camera.h"
 #include "engine/scene/Runtime.h"
 #include "engine/tasks/Scheduler.h"
 #include "engine/testing/Harness.h"
 #include "foundation/ColorManager.h"
+#include "foundation/GamePlayBalance.h"
 #include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
@@ -107,7 +111,8 @@ struct BotMatch : ::testing::Test {
         std::filesystem::temp_directory_path() / ("zelkora-bot-" + std::to_string(getpid()));
     std::unique_ptr<engine::Harness> h;
     std::vector<ServerConnection::Army> units, spells;
-    BotMode mode; // outlives the match scene, which is torn down with the harness
+    BotMode mode;        // outlives the match scene, which is torn down with the harness
+    TestMatchMode still; // a match without a bot: the other side stays still
 
     void SetUp() override {
         std::filesystem::remove_all(dataDir);
@@ -285,4 +290,87 @@ TEST_F(BotMatch, ARealMatchPlaysItselfToItsEndPanelWithOneCommandInATurnFromTheS
     EXPECT_GE(mode.sent.size(), static_cast<std::size_t>(mode.turns) / 2) << "most turns end in a shot";
     auto& panel = *GamePlayScene::Instance()->endMatchPanelManager;
     EXPECT_TRUE(panel.GetObject().ActiveInHierarchy()) << "the end panel opens";
+}
+
+TEST_F(BotMatch, TheTrenchsUltimateFromTheHudButtonHealsByItsUltimateDamageOfTheContent) {
+    const ServerConnection::Army* found = nullptr;
+    for (const auto& army : units)
+        if (army.Name == "Trench") found = &army;
+    ASSERT_NE(found, nullptr);
+    const auto& trenchArmy = *found;
+    const int heal = static_cast<int>(trenchArmy.UltraPowerData->at(0).Damage);
+    ASSERT_NE(heal, static_cast<int>(trenchArmy.Data->at(0).Damage)) << "the content no longer tells them apart";
+    TestMatchMode::SpawnData mine, theirs;
+    mine.unitData.push_back({1, 1, trenchArmy.ID, 1});
+    mine.unitData.push_back({3, 3, IdOf(units, "Gunner"), 1});
+    theirs.unitData.push_back({2, 2, IdOf(units, "Gunner"), 1});
+    still.playerData = mine;
+    still.opponentData = theirs;
+    Open(still);
+    auto& side = *Match().PlayerData;
+    auto& trench = *side.Deck().front();
+    ASSERT_EQ(trench.LogicUnit->Kind()->Key, "Trench");
+    const int full = trench.LogicUnit->Health();
+    Logic::DamageData hit(-1, trench.EntityID(), Logic::UnitType::Spell, Logic::HitTypes::Body, 50, {},
+                          trench.LogicUnit->UUID);
+    trench.LogicUnit->GetHit(
+        Logic::HitRequest(nullptr, &trench, hit, trench.LogicUnit->Position, Logic::BulletType::Ground));
+    ASSERT_EQ(trench.LogicUnit->Health(), full - 50);
+    const glm::vec2 at = engine::Camera::Main()->WorldToScreen(trench.VisualUnit->Position());
+
+    // An empty battery leaves the button unable to arm.
+    h->Tap("HUDCanvas/LeftHUD/Ultimate");
+    EXPECT_FALSE(side.UltimateState());
+
+    side.Battery(GamePlayBalance::Instance().maxBattery);
+    Match().TurnManager.ChangeCurrentTeam(Team::Opponent);
+    h->Step();
+    h->Tap("HUDCanvas/LeftHUD/Ultimate"); // not this side's turn
+    EXPECT_FALSE(side.UltimateState());
+    Match().TurnManager.ChangeCurrentTeam(Team::Player);
+    h->Step();
+    ASSERT_TRUE(h->Tap("HUDCanvas/LeftHUD/Ultimate"));
+    ASSERT_TRUE(side.UltimateState());
+    h->TapAt(at);
+    h->StepSeconds(1);
+    EXPECT_EQ(trench.LogicUnit->Health(), full - 50 + heal);
+    EXPECT_EQ(side.Battery(), 0);
+    EXPECT_FALSE(side.UltimateState());
+    // Used: the button no longer arms it.
+    Match().TurnManager.ChangeCurrentTeam(Team::Player);
+    h->Step();
+    h->Tap("HUDCanvas/LeftHUD/Ultimate");
+    EXPECT_FALSE(side.UltimateState());
+}
+
+TEST_F(BotMatch, AnArmedSpellIsDisarmedByATapOnItsOwnButtonWithoutACast) {
+    TestMatchMode::SpawnData mine, theirs;
+    mine.unitData.push_back({1, 1, IdOf(units, "Gunner"), 1});
+    mine.spellData.push_back({0, static_cast<int>(IdOf(spells, "Grenade")), 1});
+    theirs.unitData.push_back({2, 2, IdOf(units, "Gunner"), 1});
+    still.playerData = mine;
+    still.opponentData = theirs;
+    still.isInfiniteFury = true;
+    Open(still);
+    auto* drawerObject = GamePlayScene::Instance()->SpellDrawerOf(Team::Player);
+    ASSERT_NE(drawerObject, nullptr);
+    auto* drawer = drawerObject->GetComponent<SpellSystem::SpellContainer>();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_EQ(drawer->spells.size(), 1u);
+    drawer->Open();
+    h->StepSeconds(1);
+    SpellSystem::SpellButton& button = *drawer->spells.front();
+    auto* grenade = dynamic_cast<SpellSystem::SelectableSpell*>(button.GetSpell());
+    ASSERT_NE(grenade, nullptr);
+    const glm::vec2 at = h->ScreenPoint(button.GetObject());
+
+    h->TapAt(at);
+    ASSERT_TRUE(grenade->IsSelected());
+    EXPECT_FALSE(Match().InputManager.canTouch);
+    h->TapAt(at);
+    h->Step();
+    EXPECT_FALSE(grenade->IsSelected());
+    EXPECT_TRUE(Match().InputManager.canTouch);
+    EXPECT_FALSE(grenade->IsUsed());
+    EXPECT_EQ(Match().TurnManager.CurrentTeam, Team::Player) << "nothing was cast";
 }

@@ -1,5 +1,6 @@
 // The fifteen kinds by name: each makes its own class, its own balance entry and its bullet type.
 #include "BattleFixture.h"
+#include "battle/abilities/Spells.h"
 #include "engine/assets/LoadContext.h"
 
 #include <nlohmann/json.hpp>
@@ -50,4 +51,53 @@ TEST_F(Kinds, ABalanceEntryReadsItsFieldsAndReportsBadOnes) {
                 bad);
     ASSERT_EQ(bad.Errors().size(), 3u);
     EXPECT_NE(bad.Errors()[0].find("Managers/UnitBalance.json"), std::string::npos);
+}
+
+TEST_F(Kinds, AnUltimateCountOrBoltSpeedBelowOneIsRefused) {
+    const std::pair<const char*, const char*> fields[] = {
+        {"Diver", "UltimateCount"},          {"Gunner", "UltimateBulletCount"},
+        {"IronDome", "UltimateBulletCount"}, {"MachineGunner", "UltimateBulletCount"},
+        {"RPGMan", "UltimateBulletCount"},   {"Sniper", "UltimateBulletCount"},
+        {"TeslaTower", "BulletSpeed"},
+    };
+    for (const auto& [kind, field] : fields) {
+        for (int value : {0, -2, 1}) {
+            SCOPED_TRACE(std::string(kind) + "." + field + " = " + std::to_string(value));
+            auto entry = Logic::MakeKindBalance(kind);
+            engine::LoadContext ctx("Managers/UnitBalance.json", nullptr);
+            nlohmann::json data{{"unitType", 1}, {"UltimateBulletCount", 2}};
+            data[field] = value;
+            entry->Load(data, ctx);
+            EXPECT_EQ(ctx.Errors().size(), value < 1 ? 1u : 0u);
+        }
+    }
+    // A tower entry without a speed keeps one its bolts arrive with.
+    auto tower = Logic::MakeKindBalance("TeslaTower");
+    engine::LoadContext ctx("Managers/UnitBalance.json", nullptr);
+    tower->Load(nlohmann::json{{"unitType", 2}}, ctx);
+    EXPECT_TRUE(ctx.Errors().empty());
+    EXPECT_GT(dynamic_cast<const Logic::TeslaTowerBalance&>(*tower).BulletSpeed, 0);
+}
+
+TEST_F(Kinds, ASpellCountThatWouldShowNothingOrLoseARayIsRefused) {
+    struct Case {
+        const char* spell;
+        nlohmann::json entry;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"FireCracker", {{"Count", 8}}, false}, // the shipped cracker carries eight sparks
+        {"FireCracker", {{"Count", 9}}, true},
+        {"FireCracker", {{"Count", 0}}, true},
+        {"FireCracker", {{"Count", 2}, {"cracker", "templates/spells/bomb.json"}}, true},
+        {"Bomber", {{"Count", 0}}, true},
+        {"Bomber", {{"Count", 25}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.spell) + " " + c.entry.dump());
+        auto balance = SpellSystem::MakeSpellBalance(c.spell);
+        engine::LoadContext ctx("Managers/SpellBalanceManager.json", nullptr);
+        balance->Load(c.entry, ctx);
+        EXPECT_EQ(!ctx.Errors().empty(), c.refused);
+    }
 }

@@ -267,10 +267,10 @@ private:
         const json* numbers = LevelRecord(army->second->at("data"), level);
         const json* special = LevelRecord(army->second->at("ultraPowerData"), level);
         if (!numbers || !special) return nullptr;
+        // As the game's catalog: the ultimate's lookup answers the unit's numbers, its ultimate damage beside them.
         auto& slot = (ultimate ? ultimateLevels : levels)[{unitID, level}];
         slot = {
             numbers->at("damage").get<int>(), special->at("damage").get<int>(), numbers->at("health").get<int>(), {}};
-        if (ultimate) slot.damage = special->at("damage").get<int>();
         return &slot;
     }
 

@@ -7,6 +7,7 @@
 #include "battle/logic/ShieldBuff.h"
 #include "battle/logic/Unit.h"
 #include "battle/units/Unit.h"
+#include "engine/assets/Assets.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Log.h"
 #include "foundation/Extensions.h"
@@ -118,6 +119,13 @@ void FireCracker::Balance::Check(engine::LoadContext& c) const {
     // The playback starts from the first ray, and a spark has to move.
     if (Count < 1) c.Error("Count", "a fire cracker needs at least one ray");
     if (!(speed > 0)) c.Error("speed", "the sparks need a speed above 0");
+    // Child 0 is the cracker, then one spark per ray: a ray without its spark would never be shown.
+    if (const auto made = engine::Assets::LoadJson(cracker)) {
+        const auto children = made->find("children");
+        const auto sparks =
+            children != made->end() && children->is_array() ? static_cast<int>(children->size()) - 1 : 0;
+        if (Count >= 1 && sparks < Count) c.Error("Count", "the cracker template has fewer sparks than rays");
+    }
 }
 
 void Bomber::Balance::Load(const nlohmann::json& d, engine::LoadContext& c) {

@@ -92,7 +92,7 @@ std::optional<std::uint32_t> TrenchUltimateUnit::HealAmount(Logic::IMatch& match
     if (!game || !pair || !pair->LogicUnit) return std::nullopt;
     const auto* record = game->GetUnitUltimateData(pair->UnitID(), pair->Level());
     if (!record) return std::nullopt;
-    return static_cast<std::uint32_t>(std::max(0, record->damage));
+    return static_cast<std::uint32_t>(std::max(0, record->ultimateDamage));
 }
 
 void TrenchUltimateUnit::OnAction(const ActionResult&) {

@@ -49,11 +49,7 @@ void UltimateUnitBase::Load(const nlohmann::json& data, engine::LoadContext& ctx
     projectileScale = ctx.Get<float>(data, "projectileScale", projectileScale);
 }
 
-bool UltimateUnitBase::IsAlive() const {
-    auto* match = GamePlayManager::Instance;
-    auto* pair = match ? match->GetUnitData(entityID) : nullptr;
-    return pair && !pair->IsDead();
-}
+bool UltimateUnitBase::IsAlive() const { return VisualUnit && !VisualUnit->IsDead(); }
 
 void ClickableUnit::OnDeselect(const InputManager::EndTouchData& end) {
     if (IsAlive()) OnAction({end.position, end.distance});
@@ -112,7 +108,7 @@ void DragableUnit::OnDeselect(const InputManager::EndTouchData& end) {
         GameDebug::Log("Not Enough Power", GameDebug::Visual);
         return;
     }
-    distance = end.distance;
+    // The shells land where the last drag aimed them; the release only lets go.
     std::vector<int> rounded;
     rounded.reserve(tempDegrees.size());
     for (float d : tempDegrees)

@@ -4,6 +4,7 @@
 #include "battle/logic/MatchData.h"
 #include "battle/logic/Shots.h"
 #include "battle/logic/UnitKinds.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "foundation/GamePlayBalance.h"
 
@@ -282,7 +283,7 @@ UltimateExecuteResult RPGManUltimateUnit::UltimateCommand::OnExecute(Logic::IMat
 UltimateExecuteResult DiverUltimateUnit::UltimateCommand::OnExecute(Logic::IMatch& match) {
     Logic::Unit* diver = LogicOf(match, ShooterID);
     if (!diver) return {ShooterID, {}};
-    Logic::LogicSimulation::Log("Diver ultimate on {0} targets", ultIDs.size());
+    engine::log::Error("Diver ultimate on {} targets", ultIDs.size());
     Bullets bullets;
     glm::ivec2 from = diver->CenterPosition();
     for (int id : ultIDs) {

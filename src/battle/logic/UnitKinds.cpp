@@ -14,12 +14,19 @@ template <typename T>
 void Read(const nlohmann::json& data, engine::LoadContext& ctx, const char* field, T& value) {
     value = ctx.Get<T>(data, field, value);
 }
+/// A count or speed that the ultimate or its playback divides by or loops over: below 1 (or not above 0) it
+/// would send nothing or never arrive, so the entry is refused.
+template <typename T>
+void ReadPositive(const nlohmann::json& data, engine::LoadContext& ctx, const char* field, T& value) {
+    Read(data, ctx, field, value);
+    if (!(value > 0)) ctx.Error(field, "must be above 0");
+}
 } // namespace
 
 void DiverBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     UnitKindBalance::Load(d, c);
     Read(d, c, "TurnsToExplode", TurnsToExplode);
-    Read(d, c, "UltimateCount", UltimateCount);
+    ReadPositive(d, c, "UltimateCount", UltimateCount);
 }
 void ElectricTowerBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     UnitKindBalance::Load(d, c);
@@ -29,7 +36,7 @@ void ElectricTowerBalance::Load(const nlohmann::json& d, engine::LoadContext& c)
 }
 void GunnerBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     UnitKindBalance::Load(d, c);
-    Read(d, c, "UltimateBulletCount", UltimateBulletCount);
+    ReadPositive(d, c, "UltimateBulletCount", UltimateBulletCount);
     Read(d, c, "AnimationShootDelay", AnimationShootDelay);
 }
 void HelicopterBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
@@ -43,7 +50,7 @@ void IronDomeBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     Read(d, c, "Explosion", Explosion);
     Read(d, c, "ShieldReductionPercentage", ShieldReductionPercentage);
     Read(d, c, "DamageDebuffTurns", DamageDebuffTurns);
-    Read(d, c, "UltimateBulletCount", UltimateBulletCount);
+    ReadPositive(d, c, "UltimateBulletCount", UltimateBulletCount);
     Read(d, c, "VisualShootDelay", VisualShootDelay);
 }
 void JetBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
@@ -55,7 +62,7 @@ void JetBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
 void MachineGunnerBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     UnitKindBalance::Load(d, c);
     Read(d, c, "BulletCount", BulletCount);
-    Read(d, c, "UltimateBulletCount", UltimateBulletCount);
+    ReadPositive(d, c, "UltimateBulletCount", UltimateBulletCount);
     Read(d, c, "IdleToShootAnimationDelay", IdleToShootAnimationDelay);
     Read(d, c, "VisualShootDelay", VisualShootDelay);
 }
@@ -80,13 +87,13 @@ void RocketLauncherBalance::Load(const nlohmann::json& d, engine::LoadContext& c
 void RPGManBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     UnitKindBalance::Load(d, c);
     Read(d, c, "Explosion", Explosion);
-    Read(d, c, "UltimateBulletCount", UltimateBulletCount);
+    ReadPositive(d, c, "UltimateBulletCount", UltimateBulletCount);
     Read(d, c, "UltimateExplosionRadius", UltimateExplosionRadius);
     Read(d, c, "AnimationShootDelay", AnimationShootDelay);
 }
 void SniperBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     UnitKindBalance::Load(d, c);
-    Read(d, c, "UltimateBulletCount", UltimateBulletCount);
+    ReadPositive(d, c, "UltimateBulletCount", UltimateBulletCount);
     Read(d, c, "VisualShootDelay", VisualShootDelay);
 }
 void TankBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
@@ -101,7 +108,7 @@ void TeslaTowerBalance::Load(const nlohmann::json& d, engine::LoadContext& c) {
     Read(d, c, "RedElectricity", RedElectricity);
     Read(d, c, "RedBullet", RedBullet);
     Read(d, c, "BlueBullet", BlueBullet);
-    Read(d, c, "BulletSpeed", BulletSpeed);
+    ReadPositive(d, c, "BulletSpeed", BulletSpeed);
     Read(d, c, "HitToPerfectShot", HitToPerfectShot);
     Read(d, c, "BulletVisualDistanceThreshold", BulletVisualDistanceThreshold);
     Read(d, c, "BulletLogicalDistanceThreshold", BulletLogicalDistanceThreshold);

@@ -238,7 +238,7 @@ class Tank : public KindOf<Tank, TankBalance, BulletType::Ground> {
 struct TeslaTowerBalance : UnitKindBalance {
     TeslaTowerBalance() : UnitKindBalance("TeslaTower") {}
     engine::AssetRef BlueElectricity, RedElectricity, RedBullet, BlueBullet;
-    int BulletSpeed = 0;
+    int BulletSpeed = 16; // world units a second
     int HitToPerfectShot = 0;
     float BulletVisualDistanceThreshold = 0; // world units
     int BulletLogicalDistanceThreshold = 0;  // half-width of the bolt

@@ -166,6 +166,7 @@ UniversalUnitData* GamePlayManager::MakeUnit(const GameplaySystem::Data::DeckDat
 SpellSystem::SpellUI* GamePlayManager::MakeSpell(const GameplaySystem::Data::DeckData::SpellData& spell, ::Team team) {
     SpellSystem::SpellUI* button = catalog.MakeSpell(spell, team);
     if (!button) return nullptr; // nothing is registered for a button that could not be made
+    button->GetSpell()->SetSpellID(spellIDIndex);
     GetPlayerData(team).AddSpell(button, spell.Index);
     AllSpell[spellIDIndex++] = button->GetSpell();
     return button;

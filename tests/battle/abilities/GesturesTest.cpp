@@ -5,6 +5,7 @@
 #include "../BattleFixture.h"
 #include "battle/abilities/SpellButtons.h"
 #include "battle/abilities/Spells.h"
+#include "battle/abilities/UltimateBases.h"
 #include "battle/abilities/UltimateUnits.h"
 #include "battle/logic/Unit.h"
 #include "battle/match/GamePlayManager.h"
@@ -46,6 +47,8 @@ std::uint32_t ArmyOf(std::string_view name) {
 struct Half : Visual::Unit {
     glm::vec2 at{0, 0};
     UltimateUnit* ultimate = nullptr;
+    int shown = 100; // the health the player sees
+    int Health() const override { return shown; }
     bool CanSelect() const override { return true; }
     glm::vec2 Position() const override { return at; }
     void Select(const InputManager::StartTouchData& d) override {
@@ -367,6 +370,17 @@ TEST_P(Gestures, AnArmedSpellOrSelectionClosesAtTheTurnChangeAndBeforeItsCommand
     mine.UltimateState(false);
     EXPECT_FALSE(jet.IsSelected());
     EXPECT_TRUE(match->InputManager.canTouch);
+    // So does the turn passing with the selection open: a press in the other side's turn fires nothing.
+    Arm(Team::Player);
+    Tap(At(Front(Team::Player)));
+    ASSERT_TRUE(jet.IsSelected());
+    match->TurnManager.ChangeCurrentTeam(Team::Opponent);
+    Frames(0.5f);
+    EXPECT_FALSE(jet.IsSelected());
+    Tap(enemy);
+    EXPECT_EQ(mine.Battery(), Balance().maxBattery);
+    match->TurnManager.ChangeCurrentTeam(Team::Player);
+    Frames(0.5f);
     Arm(Team::Player);
     Tap(At(Front(Team::Player)));
     ui = nullptr;
@@ -389,4 +403,37 @@ TEST_P(Gestures, AnArmedSpellOrSelectionClosesAtTheTurnChangeAndBeforeItsCommand
     EXPECT_FALSE(match->InputManager.canTouch) << "touch came back while the shield plays";
     engine::Input::InjectRelease(Screen(At(Front(Team::Player))));
     Frames(3);
+}
+
+TEST_P(Gestures, AnUltimateGoesByTheShownHealthAndAimsWithTheLastDrag) {
+    // Shown dead while its logic half still lives: a touch on it fires nothing.
+    Open("Gunner");
+    auto& gunner = Front(Team::Player);
+    static_cast<Half*>(gunner.VisualUnit)->shown = 0;
+    Arm(Team::Player);
+    Tap(At(gunner));
+    EXPECT_TRUE(match->PlayerData->UltimateState());
+    EXPECT_EQ(match->PlayerData->Battery(), Balance().maxBattery);
+
+    // A release farther out than the last drag lands the shell where the drag aimed it.
+    match.reset();
+    engine::Runtime::Main().Reset();
+    engine::Scheduler::Main().Clear();
+    SetUp();
+    Open("Tank");
+    auto& tank = Front(Team::Player);
+    Arm(Team::Player);
+    auto& drag = dynamic_cast<Visual::Ultimate::DragableUnit&>(*static_cast<Half*>(tank.VisualUnit)->ultimate);
+    const glm::vec2 me = drag.ShootPos;
+    drag.Select({me, 0});
+    drag.OnDrag({me + glm::vec2(-2, 0), 2});
+    drag.OnDeselect({me + glm::vec2(-3, 0), 3});
+    Frames(0.1f);
+    auto* sent = dynamic_cast<Visual::Ultimate::PointsCommand*>(match->LogicSimulation->CurrentCommand.get());
+    ASSERT_NE(sent, nullptr);
+    ASSERT_EQ(sent->points.size(), 1u);
+    const glm::vec2 aimed = me + glm::vec2(2 * Balance().DragSensitivity, 0);
+    const float grid = Balance().logicGridSize;
+    EXPECT_NEAR(sent->points[0].X, aimed.x * grid, 2);
+    EXPECT_NEAR(sent->points[0].Y, aimed.y * grid, 2);
 }

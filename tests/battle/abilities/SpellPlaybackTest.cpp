@@ -157,6 +157,7 @@ void Play(const Case& c, bool picture) {
     scene.catalog.spells = [&spells](const DeckData::SpellData& entry, Team team) { return spells.Make(entry, team); };
     auto& casterDeck = c.side == Team::Player ? scene.mode.playerData : scene.mode.opponentData;
     casterDeck.spellData.push_back({0, SpellArmy(cast.spell), 1});
+    if (std::string(cast.spell) == "Shield") casterDeck.spellData.push_back({1, SpellArmy(cast.spell), 1});
     ASSERT_TRUE(c.side == Team::Player ? scene.Open(cast.own, cast.enemy) : scene.Open(cast.enemy, cast.own));
     auto& own = c.side == Team::Player ? scene.players : scene.opponents;
     auto& enemies = c.side == Team::Player ? scene.opponents : scene.players;
@@ -245,6 +246,16 @@ void Play(const Case& c, bool picture) {
         auto& shielded = UnitsScene::Scene(own.front());
         ASSERT_NE(shielded.BuffContainer->HasBuff<SpellSystem::Shield::ShieldVisualBuff>(), nullptr);
         EXPECT_GT(shielded.Shield(), 0);
+        // A second shield on the shielded unit adds nothing, and the unit shows no more than it has.
+        const int had = own.front()->LogicUnit->Stats.shield;
+        scene.TurnOf(own.front());
+        auto* second = scene.match->GetPlayerData(c.side).Spells().at(1)->GetSpell();
+        scene.match->SendCommand(Command(scene, cast, c.side, *second));
+        for (int i = 0; i < static_cast<int>(15 / scene.frame) && (queue.IsExecuting || queue.Count() > 0); ++i)
+            step(scene.frame);
+        EXPECT_EQ(own.front()->LogicUnit->Stats.shield, had);
+        EXPECT_EQ(shielded.Shield(), had);
+        EXPECT_EQ(shownShields[own.front()->EntityID()], 2);
         const int turns = dynamic_cast<SpellSystem::Shield::Balance&>(*spells.kinds.at(SpellArmy("Shield"))).BuffTurns;
         for (int t = 0; t < turns; ++t) {
             scene.match->TurnManager.ChangeCurrentTeam();

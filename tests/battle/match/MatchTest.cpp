@@ -46,6 +46,10 @@ TEST_F(MatchTest, ATrainingMatchCopiesTheDeckAndPassesTheTurnAfterEachPlayback) 
         EXPECT_EQ(side.Deck()[1]->Level(), 2u);
         EXPECT_EQ(side.Spells().count(0), 1u);
     }
+    // Each spell carries its running number over both sides, the key it is kept under.
+    ASSERT_EQ(match->AllSpell.size(), 2u);
+    for (const auto& [number, spell] : match->AllSpell)
+        EXPECT_EQ(spell->SpellID, number);
     EXPECT_EQ(UnitAt(Team::Player, 0).EntityID(), 0); // the player's units are made first
     EXPECT_EQ(UnitAt(Team::Opponent, 1).EntityID(), 3);
     EXPECT_EQ(match->State, State::Playing);
