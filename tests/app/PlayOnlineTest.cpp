@@ -38,6 +38,7 @@
 #include "server/RestfulManager.h"
 #include "server/SocketConnectionManager.h"
 #include "server/UserManager.h"
+#include "tutorial/runner/TutorialManager.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -129,6 +130,7 @@ struct PlayOnline : ::testing::Test {
         h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, 11, 1.0f / 15);
         ASSERT_TRUE(h->Ready());
         ASSERT_TRUE(app::Boot());
+        TutorialManager::Instance().IsFullUnlocked = true; // a player past the lessons: the menu opens
         h->Step(2);
     }
     void TearDown() override {
@@ -298,6 +300,7 @@ TEST(OnlineProcesses, OneDevice) {
     d.h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, name.size(), 1.0f / 15);
     ASSERT_TRUE(d.h->Ready());
     ASSERT_TRUE(app::Boot());
+    TutorialManager::Instance().IsFullUnlocked = true;
     d.h->Step(2);
     Preferences::SetSide(std::string(Env("ZELKORA_DEVICE_SIDE")) == "right" ? Side::Right : Side::Left);
 

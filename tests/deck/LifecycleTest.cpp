@@ -14,6 +14,17 @@ using namespace deckfixture;
 struct Lifecycle : DeckFixture {
     int saves = 0; // decks the server sent back
 
+    /// A training match with the saved deck; null (with a failure) when it doesn't start.
+    GamePlayManager* StartTrainingMatch() {
+        using GameplaySystem::Modes::MatchMode;
+        MatchMode::CurrentGameMode = GameplaySystem::Modes::MatchModeContainer::Instance().trainMatchMode;
+        LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
+        h->StepSeconds(0.5f);
+        GamePlayManager* match = GamePlayScene::Instance() ? GamePlayScene::Instance()->Match() : nullptr;
+        EXPECT_NE(match, nullptr);
+        return match;
+    }
+
     void CountSaves() {
         UserManager::Instance().OnDeckChanged.Subscribe([this](const auto&) { ++saves; });
     }
@@ -290,17 +301,12 @@ TEST_F(Lifecycle, TheSavedDeckStandsOnTheSameCellsInTheNextMatch) {
     h->Step(2);
     ASSERT_FALSE(panel->IsOpen());
 
-    using GameplaySystem::Modes::MatchMode;
-    MatchMode::CurrentGameMode = GameplaySystem::Modes::MatchModeContainer::Instance().trainMatchMode;
-    LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
-    h->StepSeconds(0.5f);
-    ASSERT_NE(GamePlayScene::Instance(), nullptr);
-    GamePlayManager* match = GamePlayScene::Instance()->Match();
+    GamePlayManager* match = StartTrainingMatch();
     ASSERT_NE(match, nullptr);
     for (const auto* unit : match->GetPlayerData(Team::Player).Deck())
         standing.insert({unit->UnitID(), unit->X, unit->Y});
     EXPECT_EQ(standing, saved);
-    MatchMode::CurrentGameMode = nullptr;
+    GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
 }
 
 TEST_F(Lifecycle, TheGridIsLaidOutAsThePlayersBoardOnEitherSide) {
@@ -331,12 +337,7 @@ TEST_F(Lifecycle, TheGridIsLaidOutAsThePlayersBoardOnEitherSide) {
         panel->Close();
         h->Step(2);
 
-        using GameplaySystem::Modes::MatchMode;
-        MatchMode::CurrentGameMode = GameplaySystem::Modes::MatchModeContainer::Instance().trainMatchMode;
-        LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
-        h->StepSeconds(0.5f);
-        ASSERT_NE(GamePlayScene::Instance(), nullptr);
-        GamePlayManager* match = GamePlayScene::Instance()->Match();
+        GamePlayManager* match = StartTrainingMatch();
         ASSERT_NE(match, nullptr);
         const auto& units = match->GetPlayerData(Team::Player).Deck();
         ASSERT_GE(units.size(), 5u);
@@ -348,7 +349,7 @@ TEST_F(Lifecycle, TheGridIsLaidOutAsThePlayersBoardOnEitherSide) {
                 if (b->X != a->X) EXPECT_EQ(sign(board.x), sign(grid.x)) << a->X << "," << a->Y << " to " << b->X;
                 if (b->Y != a->Y) EXPECT_EQ(sign(board.y), sign(grid.y)) << a->X << "," << a->Y << " to " << b->Y;
             }
-        MatchMode::CurrentGameMode = nullptr;
+        GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
     }
 }
 

@@ -31,15 +31,20 @@ struct Chests : LobbyFixture {
         h->TapAt(h->ScreenPoint(Slot(menu, i).GetObject()));
         h->StepSeconds(0.5f);
     }
+    /// The tutorial's chest, held and started from its details panel in the menu.
+    MainMenuManager& StartHeldChest() {
+        TakeTutorialChest();
+        auto& menu = OpenMenu();
+        TapSlot(menu, 0);
+        EXPECT_TRUE(h->Tap(kStart));
+        EXPECT_TRUE(Wait([] { return !ChestDetailsPanel::Instance()->IsOpen(); }));
+        h->StepSeconds(1); // the panel slides away
+        return menu;
+    }
 };
 
 TEST_F(Chests, ASkipCostsTheWholeUnlockTimeWhateverHasRun) {
-    TakeTutorialChest();
-    auto& menu = OpenMenu();
-    TapSlot(menu, 0);
-    ASSERT_TRUE(h->Tap(kStart));
-    ASSERT_TRUE(Wait([] { return !ChestDetailsPanel::Instance()->IsOpen(); }));
-    h->StepSeconds(1); // the panel slides away
+    auto& menu = StartHeldChest();
     for (int i = 0; i < 600; ++i)
         UserManager::Instance().OnSecondPassed();
     clock.Advance(600);
@@ -158,12 +163,7 @@ TEST_F(LobbyFixture, ARewardPanelShowsOneUntitledCardPerRewardAndTakesThemAwayOn
 }
 
 TEST_F(Chests, AChestUnlockedByTimeOpensAtATapAndPaysOnce) {
-    TakeTutorialChest();
-    auto& menu = OpenMenu();
-    TapSlot(menu, 0);
-    ASSERT_TRUE(h->Tap(kStart));
-    ASSERT_TRUE(Wait([] { return !ChestDetailsPanel::Instance()->IsOpen(); }));
-    h->StepSeconds(1);
+    auto& menu = StartHeldChest();
     const auto stars = Account().Star;
     for (int i = 0; i < 1800; ++i) // the whole unlock time, on both clocks
         UserManager::Instance().OnSecondPassed();

@@ -110,7 +110,7 @@ struct LobbyFixture : ::testing::Test {
         h->Step(10);
         Menu::RealtimeLink::SetCurrent(&realtime);
         Persistent();
-        PastTheMenuLessons();
+        if (!lessons) PastTheMenuLessons();
     }
     /// The lessons that the menu starts by itself are behind this player, so the menu opens free.
     static void PastTheMenuLessons() {
