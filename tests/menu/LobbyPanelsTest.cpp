@@ -4,6 +4,7 @@
 #include "LobbyFixture.h"
 #include "deck/TacticsManager.h"
 #include "foundation/Panel.h"
+#include "menu/lobby/MainMenuPanel.h"
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
 
@@ -101,4 +102,47 @@ TEST_F(LobbyFixture, TheXpLabelIsRedrawnInTheNewLanguage) {
     texts.SetLanguage(first);
     h->Step();
     EXPECT_EQ(menu.XpFillText->GetText(), shown);
+}
+
+TEST_F(LobbyFixture, ASearchEndsWhenCancelledWhenTheLinkDropsOrWhenACancelGoesUnanswered) {
+    auto& menu = OpenMenu();
+    auto* lobby = menu.PartAs<MainMenuPanel>("lobby");
+    ASSERT_TRUE(lobby && lobby->findingGamePanel);
+    lobby->quickPlayMatchName = "ranked";
+    FindingGamePanel& search = *lobby->findingGamePanel;
+    const auto start = [&] {
+        ASSERT_TRUE(h->Tap("Play"));
+        h->StepSeconds(1.5f); // the cancel button shows after a second
+        ASSERT_TRUE(search.isFindingMatch);
+    };
+    std::string cancelPath;
+    for (const engine::Object* o = &search.cancelButton->GetObject(); o; o = o->Parent())
+        cancelPath = o->Name() + (cancelPath.empty() ? "" : "/" + cancelPath);
+    const auto cancel = [&] {
+        const auto before = realtime.Count("cancel-match");
+        ASSERT_TRUE(h->Tap(cancelPath));
+        ASSERT_EQ(realtime.Count("cancel-match"), before + 1);
+        EXPECT_EQ(realtime.sent.back().second.value("matchName", ""), "ranked"); // the match searched for
+    };
+
+    start();
+    cancel();
+    realtime.Answer("cancel-match", {{"userID", Account().ID}});
+    h->Step(2);
+    EXPECT_FALSE(search.isFindingMatch);
+
+    // The server never answers the cancel: the wait gives up after five seconds, not before.
+    start();
+    cancel();
+    h->StepSeconds(4);
+    EXPECT_TRUE(search.isFindingMatch);
+    h->StepSeconds(1.5f);
+    EXPECT_FALSE(search.isFindingMatch);
+
+    // The link drops during the search.
+    start();
+    realtime.OnDropped.Invoke();
+    h->Step(2);
+    EXPECT_FALSE(search.isFindingMatch);
+    EXPECT_FALSE(search.GetObject().ActiveSelf());
 }

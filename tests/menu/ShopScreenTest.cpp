@@ -105,6 +105,22 @@ TEST_F(ShopScreen, ChestOffersListWhatTheChestMayHoldOnContentCards) {
     Shot("shop-timed-chest-fa.png");
 }
 
+TEST_F(ShopScreen, ATimedOffersClockCountsFromTheFetchNotFromEachVisit) {
+    const float shown = Timed("Star_Offer")->RemainingTime;
+    ASSERT_GT(shown, 10);
+    h->StepSeconds(3);
+    // A later visit makes the shop's widgets anew from the same data.
+    auto* again = Make<ShopPanel>("templates/menu/shop-panel.json");
+    ASSERT_NE(again, nullptr);
+    h->Step();
+    Run(again->Setup());
+    DynamicShopUI* offer = nullptr;
+    for (auto& ui : again->dynamicShopUIs)
+        if (ui && ui->Offer() && ui->Offer()->Shop->Name == "Star_Offer") offer = ui.Get();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_NEAR(offer->RemainingTime, shown - 3, 1);
+}
+
 TEST_F(ShopScreen, BuysAFixedAndATimedOfferByPresses) {
     Speak(Language::EN);
     shop->Open(Section::Medal2Coin);
