@@ -3,7 +3,9 @@
 // opens the shop at the star packs, and the deck and upgrade scenes show the menu with their panel open.
 #include "LobbyFixture.h"
 #include "deck/TacticsManager.h"
+#include "engine/device/KeyValues.h"
 #include "foundation/Panel.h"
+#include "menu/currency/CurrencyPanel.h"
 #include "menu/lobby/MainMenuPanel.h"
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
@@ -145,4 +147,45 @@ TEST_F(LobbyFixture, ASearchEndsWhenCancelledWhenTheLinkDropsOrWhenACancelGoesUn
     h->Step(2);
     EXPECT_FALSE(search.isFindingMatch);
     EXPECT_FALSE(search.GetObject().ActiveSelf());
+}
+
+TEST_F(LobbyFixture, TheCountersCountFromWhatWasLastShownToTheAccountsValues) {
+    auto& prefs = engine::device::KeyValues::Main();
+    prefs.SetString("currencyPanel", "not a record"); // an unreadable cache counts as zeros
+    auto* menu = &OpenMenu();
+    auto* counters = menu->PartAs<CurrencyPanel>("currency");
+    ASSERT_NE(counters, nullptr);
+    const auto star = Account().Star;
+    ASSERT_GT(star, 40u);
+    EXPECT_EQ(counters->starText->GetText(), std::to_string(star));
+    EXPECT_EQ(counters->medalText->GetText(), std::to_string(Account().Medal));
+    EXPECT_EQ(counters->flagText->GetText(), std::to_string(Account().Flag));
+    const auto kept = CurrencyPanel::Decode(prefs.GetString("currencyPanel"));
+    EXPECT_TRUE(!kept || kept->currentStar == 0); // the cache changes only when the menu is left
+
+    // Spent in the menu: the counter runs down over a second, in whole numbers.
+    UserManager::Instance().ConsumeCurrency(ServerConnection::PriceTypes::STAR, 40);
+    h->StepSeconds(0.5f);
+    const int halfway = std::stoi(counters->starText->GetText());
+    EXPECT_LT(halfway, static_cast<int>(star));
+    EXPECT_GT(halfway, static_cast<int>(star) - 40);
+    h->StepSeconds(0.7f);
+    EXPECT_EQ(counters->starText->GetText(), std::to_string(star - 40));
+
+    // Back in the menu after stars came in elsewhere: it starts from the old value and counts up.
+    engine::Runtime::Main().LoadScene(0);
+    h->Step(3);
+    const auto left = CurrencyPanel::Decode(prefs.GetString("currencyPanel"));
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->currentStar, star - 40);
+    UserManager::Instance().UserData->Star = star + 10;
+    engine::Runtime::Main().LoadScene(1);
+    h->StepUntil([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); });
+    menu = MainMenuManager::Instance();
+    counters = menu->PartAs<CurrencyPanel>("currency");
+    ASSERT_NE(counters, nullptr);
+    h->Step(2);
+    EXPECT_LT(std::stoi(counters->starText->GetText()), static_cast<int>(star + 10));
+    h->StepSeconds(1.2f);
+    EXPECT_EQ(counters->starText->GetText(), std::to_string(star + 10));
 }
