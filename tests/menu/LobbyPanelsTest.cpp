@@ -189,3 +189,29 @@ TEST_F(LobbyFixture, TheCountersCountFromWhatWasLastShownToTheAccountsValues) {
     h->StepSeconds(1.2f);
     EXPECT_EQ(counters->starText->GetText(), std::to_string(star + 10));
 }
+
+TEST_F(LobbyFixture, TheFeedbackPromptComesAfterMoreThanThreeWinsAndNeverOverAStartedLesson) {
+    struct Row {
+        std::uint32_t wins;
+        const char* lesson; // the route already running at start-up, if any
+        bool asked;
+    };
+    const std::vector<Row> rows = {
+        {3, nullptr, false},
+        {4, nullptr, true},
+        {4, "gameplay-spell", false},
+        {4, "chest-basics", false},
+    };
+    const auto lessons = MainMenuManager::HasTutorial;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.wins) + " " + (row.lesson ? row.lesson : "-"));
+        Preferences::SetFeedbackPanel(false);
+        UserManager::Instance().UserData->TotalWin = row.wins;
+        const std::string lesson = row.lesson ? row.lesson : "";
+        MainMenuManager::HasTutorial = [lesson](const std::string& route) { return route == lesson; };
+        OpenMenu();
+        h->StepSeconds(0.5f);
+        EXPECT_EQ(Preferences::ShowedFeedback(), row.asked);
+    }
+    MainMenuManager::HasTutorial = lessons;
+}
