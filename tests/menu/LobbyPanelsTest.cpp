@@ -7,6 +7,7 @@
 #include "foundation/Panel.h"
 #include "menu/currency/CurrencyPanel.h"
 #include "menu/lobby/MainMenuPanel.h"
+#include "menu/settings/SettingsPanel.h"
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
 
@@ -214,4 +215,46 @@ TEST_F(LobbyFixture, TheFeedbackPromptComesAfterMoreThanThreeWinsAndNeverOverASt
         EXPECT_EQ(Preferences::ShowedFeedback(), row.asked);
     }
     MainMenuManager::HasTutorial = lessons;
+}
+
+TEST_F(LobbyFixture, SideColourAndLanguageChangeByPressesAndAreInTheFileAfterARestart) {
+    auto& menu = OpenMenu();
+    auto* settings = menu.PartAs<SettingsPanel>("settings");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(h->Tap("MenuCanvas/Lobby/Right/Settings"));
+    ASSERT_TRUE(Wait([&] { return settings->IsOpen(); }, 120));
+    h->StepSeconds(1.2f);
+    const auto press = [&](const char* name) {
+        engine::Object* button = settings->GetObject().Find(std::string("Box/") + name);
+        ASSERT_TRUE(Shown(button)) << name;
+        h->TapAt(h->ScreenPoint(*button));
+        h->Step(2);
+    };
+    // Each choice, then its opposite, so both buttons of a pair are seen to work.
+    press("SideLeft");
+    EXPECT_EQ(Preferences::Side(), Side::Left);
+    press("SideRight");
+    EXPECT_EQ(Preferences::Side(), Side::Right);
+    press("ColorRed");
+    EXPECT_EQ(Preferences::ColorTeam(), Preferences::Color::Red);
+    press("ColorBlue");
+    EXPECT_EQ(Preferences::ColorTeam(), Preferences::Color::Blue);
+    press("LangEN");
+    press("LangFA");
+    EXPECT_EQ(Preferences::Language(), Localization::Language::FA);
+    EXPECT_EQ(Localization::LocalizationManager::Instance().CurrentLanguage, Localization::Language::FA);
+    press("SideLeft");
+    press("ColorRed");
+    engine::Object* close = settings->GetObject().Find("Box/Close");
+    ASSERT_TRUE(Shown(close));
+    h->TapAt(h->ScreenPoint(*close));
+    ASSERT_TRUE(Wait([&] { return !settings->IsOpen(); }));
+
+    // A restart reads the same choices back from the file.
+    Preferences::ResetForTests();
+    Preferences::Load();
+    EXPECT_EQ(Preferences::Side(), Side::Left);
+    EXPECT_EQ(Preferences::ColorTeam(), Preferences::Color::Red);
+    EXPECT_EQ(Preferences::Language(), Localization::Language::FA);
+    Localization::LocalizationManager::Instance().SetLanguage(Localization::Language::EN);
 }
