@@ -58,7 +58,6 @@
 #include "menu/leaderboard/Leaderboard.h"
 #include "menu/lobby/MainMenuPanel.h"
 #include "menu/settings/SettingsPanel.h"
-#include "menu/shop/OfferCard.h"
 #include "menu/shop/ShopManager.h"
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
@@ -123,7 +122,6 @@ void RegisterComponents() {
     ConnectOnline();
 
     // Menu: shop, upgrades, inbox, leaderboard, feedback
-    ComponentRegistry::Register<OfferCard>();
     ComponentRegistry::Register<StaticShopUI>();
     ComponentRegistry::Register<DynamicShopUI>();
     ComponentRegistry::Register<ShopPanel>();

@@ -138,16 +138,6 @@ void IconManager::GetIcon(IconID id, SpriteCallback callback) const {
     Start(it->sprite, std::move(callback));
 }
 
-void IconManager::GetRewardIcon(int rewardKind, std::string_view kindName, SpriteCallback callback) const {
-    const auto id = static_cast<IconID>(rewardKind + 100);
-    auto it = std::find_if(datas.begin(), datas.end(), [&](const Data& d) { return d.type == id; });
-    if (it == datas.end() || it->sprite.empty()) {
-        engine::log::Error("{}", Format("No Reward Icon Data found type of {0}", kindName));
-        return;
-    }
-    Start(it->sprite, std::move(callback));
-}
-
 namespace {
 void LevelIcon(const std::vector<IconManager::UnitLevelData>& table, int level, SpriteCallback callback) {
     auto it = std::find_if(table.begin(), table.end(), [&](const auto& d) { return d.level == level; });

@@ -82,8 +82,6 @@ public:
     std::vector<UnitLevelData> UpgradelevelDatas;
 
     void GetIcon(IconID id, SpriteCallback callback) const;
-    /// A reward kind (its number, as the server sends it): the icon of that kind + 100.
-    void GetRewardIcon(int rewardKind, std::string_view kindName, SpriteCallback callback) const;
     void GetLevelIcon(int level, SpriteCallback callback) const;
     void GetUpgradeLevelIcon(int level, SpriteCallback callback) const;
     /// By the id's name, in any mix of capitals ("ad").

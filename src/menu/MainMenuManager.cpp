@@ -30,7 +30,7 @@
 using ServerConnection::Restful::RestfulManager;
 
 namespace {
-/// The pieces in the order the menu sets them up; `true` where the start is awaited before the next.
+/// The text the free chest's counter shows once it can be taken.
 constexpr std::string_view kFreeChestReady = "free-chest-ready";
 } // namespace
 
@@ -230,11 +230,11 @@ void MainMenuManager::AddSockets() {
     });
 }
 
-void MainMenuManager::CancelMatch() {
+void MainMenuManager::CancelMatch(const std::string& matchName) {
     auto* link = Menu::RealtimeLink::Current();
     auto& users = UserManager::Instance();
     if (!link || !users.UserData) return;
-    link->Emit("cancel-match", {{"userID", users.UserData->ID}, {"matchName", "normal"}});
+    link->Emit("cancel-match", {{"userID", users.UserData->ID}, {"matchName", matchName}});
 }
 
 void MainMenuManager::OnMatchFound(const nlohmann::json& args) {

@@ -68,7 +68,8 @@ public:
     void AddSockets();
     void MakeTimeChestHolders();
     void RepaintChestHolders();
-    void CancelMatch();
+    /// Asks the server to drop the search for the named match.
+    void CancelMatch(const std::string& matchName);
     void OnMatchFound(const nlohmann::json& args);
 
     void Start() override;

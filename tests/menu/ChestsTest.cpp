@@ -9,6 +9,7 @@
 #include "menu/chests/ChestOpenPanel.h"
 #include "menu/chests/RewardVisual.h"
 #include "menu/chests/TimeChestHolder.h"
+#include "server/LoopbackServer.h"
 
 using ServerConnection::BundleTypes;
 using ServerConnection::ChestStates;
@@ -226,5 +227,74 @@ TEST_F(Chests, TheFreeChestsAdvertPaysItsBonusOnlyWhenWatchedToTheEnd) {
     h->TapAt(h->ScreenPoint(card.button->GetObject())); // spent: nothing opens
     h->Step(2);
     EXPECT_EQ(Advert(), nullptr);
+    ExpectCurrenciesMatchServer();
+}
+
+TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesInputBack) {
+    TakeTutorialChest();
+    auto& menu = OpenMenu();
+    std::vector<bool> locks;
+    const auto lockSub = Rest::Instance().OnLockGame.Subscribe([&](bool on) { locks.push_back(on); });
+    const std::string home = server->Url();
+    const auto serve = [](const std::string& url) {
+        auto& rest = Rest::Instance();
+        const std::string id = rest.DeviceID, password = rest.Password;
+        rest.SetServer(url, "test");
+        rest.DeviceID = id;
+        rest.Password = password;
+    };
+    const auto shut = [] {
+        if (ChestDetailsPanel::Instance()->IsOpen()) ChestDetailsPanel::Instance()->Close();
+    };
+    const auto state = [&] {
+        const auto& a = Account();
+        return std::to_string(a.Star) + "/" + std::to_string(a.Medal) + "/" + std::to_string(a.Chests.size()) + "/" +
+               std::to_string(static_cast<int>(a.Chests.at(0).State)) + "/" +
+               std::to_string(a.FreeChestRemainingTime < 1);
+    };
+    // Runs the action against each broken server: nothing opens, nothing changes, the input comes back.
+    const auto broken = [&](const char* what, const std::function<void()>& act) {
+        struct Case {
+            const char* name;
+            int status; // 0: closed unanswered; -1: nothing listens
+        } cases[] = {{"refused", 400}, {"failing", 500}, {"silent", 0}, {"gone", -1}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(what) + " " + c.name);
+            LoopbackServer bad;
+            bad.Reply(c.status, c.status == 0 ? "" : R"({"message":"no"})");
+            serve(c.status < 0 ? "http://127.0.0.1:1/" : bad.Url("/"));
+            const std::string kept = state();
+            locks.clear();
+            act();
+            EXPECT_TRUE(Wait([&] { return !locks.empty() && !locks.back(); }, 20000));
+            h->StepSeconds(0.5f);
+            EXPECT_FALSE(ChestOpenController::Instance()->IsOpen());
+            EXPECT_EQ(state(), kept);
+            shut();
+            h->StepSeconds(0.5f);
+        }
+        serve(home);
+    };
+    broken("start", [&] {
+        TapSlot(menu, 0);
+        ASSERT_TRUE(h->Tap(kStart));
+    });
+    broken("free chest", [&] { ASSERT_TRUE(h->Tap("MenuCanvas/Lobby/FreeChest")); });
+
+    TapSlot(menu, 0);
+    ASSERT_TRUE(h->Tap(kStart));
+    ASSERT_TRUE(Wait([] { return !ChestDetailsPanel::Instance()->IsOpen(); }));
+    h->StepSeconds(1);
+    broken("skip", [&] {
+        TapSlot(menu, 0);
+        ASSERT_TRUE(h->Tap(kSkip));
+    });
+    for (int i = 0; i < 1800; ++i)
+        UserManager::Instance().OnSecondPassed();
+    clock.Advance(1800);
+    h->StepSeconds(0.5f);
+    ASSERT_EQ(Account().Chests.at(0).State, ChestStates::UNLOCKED);
+    broken("claim", [&] { TapSlot(menu, 0); });
+    Rest::Instance().OnLockGame.Unsubscribe(lockSub);
     ExpectCurrenciesMatchServer();
 }

@@ -1,6 +1,7 @@
 // The shop screen by real presses against the game's own server, and its pictures in both languages.
 #include "MenuFixture.h"
 #include "foundation/Notifications.h"
+#include "menu/chests/RewardVisual.h"
 #include "menu/shop/ShopPanel.h"
 #include "server/LoopbackServer.h"
 
@@ -56,6 +57,68 @@ TEST_F(ShopScreen, EverySectionInBothLanguages) {
             Shot(std::string("shop-") + name + "-" + Suffix(language) + ".png");
         }
     }
+}
+
+TEST_F(ShopScreen, ChestOffersListWhatTheChestMayHoldOnContentCards) {
+    Speak(Language::EN);
+    // What one card of the contents shows: its amount and, when the offer names the kinds, the kind.
+    const auto cards = [](ShopOfferUI& offer) {
+        std::vector<std::string> shown;
+        for (auto& child : offer.ChestContentParent->Children()) {
+            auto* card = child->GetComponent<ChestRewardVisual>();
+            EXPECT_NE(card, nullptr);
+            if (!card) continue;
+            EXPECT_TRUE(card->cardVisual->ActiveSelf());
+            const auto& title = card->titleLocalizationObject;
+            shown.push_back(card->Text->GetText() + (title ? " " + title->Key() : ""));
+        }
+        return shown;
+    };
+    StaticShopUI* fixed = nullptr;
+    for (auto& ui : shop->staticShopUIs)
+        if (ui && ui->staticID == "Legendary_Chest") fixed = ui.Get();
+    ASSERT_NE(fixed, nullptr);
+    Run(ChestBalanceManager::Instance().RefreshData()); // a fixed offer reads its chest from the balance
+    fixed->Repaint();
+    // Given lines first, in order, then one summary of each random kind; the new unit says so in place of a count.
+    const std::string fresh = Localization::LocalizationManager::Instance().GetText("new") + "!";
+    EXPECT_EQ(cards(*fixed),
+              (std::vector<std::string>{"\u00d7400 ~ 600 STAR", fresh + " NEW_ARMY", fresh + " NEW_SPELL",
+                                        "\u00d7100 ~ 150 ARMY", "\u00d720 ~ 30 SPELL", "\u00d715 ~ 25 ULTRA_POWER"}));
+    shop->Open(Section::Chest);
+    h->StepSeconds(0.8f);
+    ASSERT_TRUE(h->Tap(kStrip + std::string("Chests/Legendary_Chest/Info")));
+    h->StepSeconds(0.3f);
+    EXPECT_TRUE(fixed->ChestContentParent->ActiveSelf());
+    EXPECT_FALSE(fixed->iconImage->GetObject().ActiveSelf());
+    Shot("shop-chest-contents-en.png");
+
+    // A timed chest offer shows its chest's contents at once, untitled.
+    auto* timed = Timed("Chest_Offer");
+    ASSERT_NE(timed, nullptr);
+    EXPECT_EQ(cards(*timed),
+              (std::vector<std::string>{"\u00d730 ~ 60", fresh, "\u00d78 ~ 14", "\u00d72 ~ 4", "\u00d71 ~ 3"}));
+    EXPECT_TRUE(timed->ChestContentParent->ActiveSelf());
+    Speak(Language::FA);
+    shop->DynamicOpen(timed->Offer()->Shop->ID);
+    h->StepSeconds(0.8f);
+    Shot("shop-timed-chest-fa.png");
+}
+
+TEST_F(ShopScreen, ATimedOffersClockCountsFromTheFetchNotFromEachVisit) {
+    const float shown = Timed("Star_Offer")->RemainingTime;
+    ASSERT_GT(shown, 10);
+    h->StepSeconds(3);
+    // A later visit makes the shop's widgets anew from the same data.
+    auto* again = Make<ShopPanel>("templates/menu/shop-panel.json");
+    ASSERT_NE(again, nullptr);
+    h->Step();
+    Run(again->Setup());
+    DynamicShopUI* offer = nullptr;
+    for (auto& ui : again->dynamicShopUIs)
+        if (ui && ui->Offer() && ui->Offer()->Shop->Name == "Star_Offer") offer = ui.Get();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_NEAR(offer->RemainingTime, shown - 3, 1);
 }
 
 TEST_F(ShopScreen, BuysAFixedAndATimedOfferByPresses) {

@@ -9,7 +9,7 @@
 #include "foundation/LoadScreen.h"
 #include "foundation/TimeManager.h"
 #include "menu/MainMenuManager.h"
-#include "menu/shop/OfferCard.h"
+#include "menu/chests/RewardVisual.h"
 #include "menu/shop/Purchase.h"
 #include "menu/shop/ShopManager.h"
 #include "menu/shop/ShopPanel.h"
@@ -168,7 +168,7 @@ void InboxObject::Repaint() {
     if (rewardVisual) {
         const bool gift = mail->Type == 3 && mail->RewardsData && !mail->RewardsData->empty();
         rewardVisual->GetObject().SetActive(gift);
-        if (gift) rewardVisual->Setup(mail->RewardsData->front(), false);
+        if (gift) rewardVisual->Setup(mail->RewardsData->front(), true, false);
     }
 }
 
@@ -246,7 +246,14 @@ void MailContent::MakeRewards() {
     if (!mail || !mail->RewardsData || !RewardList || Reward.Empty()) return;
     for (const auto& reward : *mail->RewardsData) {
         engine::Object* made = engine::ObjectFiles::Instantiate(Reward.path, RewardList.Get());
-        if (auto* card = made ? made->GetComponent<OfferCard>() : nullptr) card->Setup(reward, false);
+        auto* card = made ? made->GetComponent<RewardVisual>() : nullptr;
+        if (!card) continue;
+        card->Setup(reward, true, false);
+        // The reader shows the amounts larger, in white.
+        if (card->text) {
+            card->text->SetColor(engine::Color{1, 1, 1, 1});
+            card->text->SetFontSize(30);
+        }
     }
 }
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class OfferCard;
+class RewardVisual;
 class MailContent;
 
 class InboxPanel : public engine::Named<"InboxPanel", PanelSystem::Panel>, public Menu::MenuSetup {
@@ -73,7 +73,7 @@ public:
     engine::Handle<engine::Text> Title, Description, RemainingTimeText;
     engine::Handle<engine::Object> timeBadge; // the countdown's plate, shown with it; optional
     engine::Handle<engine::Button> button;
-    engine::Handle<OfferCard> rewardVisual;
+    engine::Handle<RewardVisual> rewardVisual;
     std::uint32_t mailID = 0;
     engine::Handle<MailContent> mailPanel;
     engine::Handle<InboxPanel> owner;
@@ -91,7 +91,7 @@ class MailContent : public engine::Named<"MailContent", PanelSystem::Panel> {
 public:
     enum class PageType { upgrade = 0, tactics = 1, shop = 2, leaderboard = 3, none = 4 };
 
-    engine::AssetRef Reward; // an OfferCard template
+    engine::AssetRef Reward; // a RewardVisual template
     engine::Handle<engine::Object> RewardList;
     engine::Handle<engine::Button> ClaimRewardsButton, CloseMailButton, LinkButton;
     engine::Handle<engine::Text> MailContentText, MailContentTitle, RemainingTimeText;

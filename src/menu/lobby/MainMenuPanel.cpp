@@ -107,7 +107,7 @@ void FindingGamePanel::OnCancelMatch(const nlohmann::json& /*args*/) {
 }
 
 void FindingGamePanel::CancelFindingMatch() {
-    if (auto* menu = MainMenuManager::Instance()) menu->CancelMatch();
+    if (auto* menu = MainMenuManager::Instance()) menu->CancelMatch(matchName);
     if (cancelButton) cancelButton->SetInteractable(false);
     StartTask(AwaitCancelAnswer(search));
 }
@@ -217,7 +217,10 @@ void MainMenuPanel::RepaintButtons() {
 }
 
 void MainMenuPanel::PlayButton_Clicked() {
-    if (findingGamePanel) findingGamePanel->StartTask(findingGamePanel->StartFinding());
+    if (findingGamePanel) {
+        findingGamePanel->matchName = quickPlayMatchName;
+        findingGamePanel->StartTask(findingGamePanel->StartFinding());
+    }
     FindQuickPlay();
     isLocked = false;
 }

@@ -20,6 +20,7 @@ public:
     float hourglassRotationTime = 0.6f, hourglassRotationDelay = 0.4f; // seconds
     float cancelAnswerSeconds = 5;
     bool isFindingMatch = false;
+    std::string matchName = "normal"; // the match searched for, named again by a cancel
 
     void Setup();
     engine::Task<> StartFinding();

@@ -14,7 +14,7 @@
 #include "foundation/Icons.h"
 #include "foundation/Notifications.h"
 #include "foundation/TimeManager.h"
-#include "menu/shop/OfferCard.h"
+#include "menu/chests/RewardVisual.h"
 #include "menu/shop/Purchase.h"
 #include "menu/shop/ShopManager.h"
 #include "server/ArmyBalance.h"
@@ -97,7 +97,8 @@ void ShopOfferUI::BuildContents(const std::vector<ChestContent>& lines, bool has
     if (!ChestContentParent || RewardVisualPrefab.Empty()) return;
     for (const auto& card : ShopOffers::SummariseContents(lines)) {
         engine::Object* made = engine::ObjectFiles::Instantiate(RewardVisualPrefab.path, ChestContentParent.Get());
-        if (auto* visual = made ? made->GetComponent<OfferCard>() : nullptr) visual->Setup(card, hasTitle);
+        if (auto* visual = made ? made->GetComponent<ChestRewardVisual>() : nullptr)
+            visual->Setup(card, true, hasTitle);
     }
 }
 

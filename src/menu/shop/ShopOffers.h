@@ -49,7 +49,7 @@ public:
     engine::Handle<engine::Image> iconImage, priceImage;
     engine::Handle<engine::Button> informationButton;
     engine::Handle<engine::Object> ChestContentParent;
-    engine::AssetRef RewardVisualPrefab; // an OfferCard template
+    engine::AssetRef RewardVisualPrefab; // a ChestRewardVisual template
 
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 

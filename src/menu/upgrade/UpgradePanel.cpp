@@ -7,7 +7,7 @@
 #include "engine/scene/Object.h"
 #include "engine/tweens/Tweens.h"
 #include "foundation/GameDebug.h"
-#include "menu/shop/OfferCard.h"
+#include "menu/shop/Widgets.h"
 #include "menu/upgrade/UpgradeRows.h"
 #include "server/ArmyBalance.h"
 #include "server/RestfulManager.h"

@@ -10,7 +10,7 @@
 #include "foundation/GameDebug.h"
 #include "foundation/Icons.h"
 #include "foundation/Preferences.h"
-#include "menu/shop/OfferCard.h"
+#include "menu/shop/Widgets.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "server/ArmyBalance.h"
 #include "server/UserManager.h"
