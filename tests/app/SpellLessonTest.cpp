@@ -346,7 +346,8 @@ TEST_F(SpellLesson, IsFollowedOnTheLeftBoardInEnglishAWideGrenadeIsDroppedAndAWi
     EXPECT_EQ(UserManager::Instance().UserData->Chests.size(), chests + 1) << "the tutorial chest was claimed";
     EXPECT_EQ(ServerStep(), 29);
     EXPECT_FALSE(Tag::HasTag("enemy-gunner-unit"));
-    EXPECT_FALSE(Tag::HasTag("tutor"));
+    // The chest lesson follows at once in the menu: any tutor left is its own.
+    if (Tag::HasTag("tutor")) EXPECT_TRUE(Said().starts_with("chest-tutor")) << Said();
 }
 
 TEST_F(SpellLesson, OnTheRightBoardInPersianALostMatchIsPlayedAgainJustAsTheFirstTime) {

@@ -110,19 +110,19 @@ void StopSceneFlow(Lesson& lesson) {
     lesson.sceneLoaded = 0;
 }
 
-/// The local player's drawer handle, registered as "player-spell-panel" unless the scene names one itself.
+/// The local player's drawer handle, as "player-spell-panel": the scene names the drawer, and the lesson points at
+/// its handle for as long as it runs.
 engine::Button& SpellPanel(Lesson& lesson) {
-    if (!Tag::HasTag(kSpellPanel)) {
-        auto* scene = GamePlayScene::Instance();
-        engine::Object* drawer = scene ? scene->SpellDrawerOf(lesson.Match().PlayerData->Team) : nullptr;
-        auto* container = drawer ? drawer->GetComponent<SpellSystem::SpellContainer>() : nullptr;
-        if (!container || !container->button) throw std::runtime_error("the player's spell drawer has no handle");
-        Tag::AddTag(kSpellPanel, container->button->GetObject());
-        lesson.ownsPanelTag = true;
-    }
-    auto* button = Tag::GetObject<engine::Button>(kSpellPanel);
-    if (!button) throw std::runtime_error("player-spell-panel is no button");
-    return *button;
+    if (Tag::HasTag(kSpellPanel))
+        if (auto* button = Tag::GetObject<engine::Button>(kSpellPanel)) return *button;
+    auto* scene = GamePlayScene::Instance();
+    engine::Object* drawer = scene ? scene->SpellDrawerOf(lesson.Match().PlayerData->Team) : nullptr;
+    auto* container = drawer ? drawer->GetComponent<SpellSystem::SpellContainer>() : nullptr;
+    if (!container || !container->button) throw std::runtime_error("the player's spell drawer has no handle");
+    Tag::RemoveTag(kSpellPanel);
+    Tag::AddTag(kSpellPanel, container->button->GetObject());
+    lesson.ownsPanelTag = true;
+    return *container->button;
 }
 
 void ShowSpellDrawers() {
