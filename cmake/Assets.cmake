@@ -14,6 +14,14 @@ foreach(file IN LISTS data_files)
     DEPENDS ${PROJECT_SOURCE_DIR}/assets/${file} VERBATIM)
   list(APPEND ZELKORA_ASSET_OUTPUTS ${out})
 endforeach()
+# A data file taken out of assets/ goes from the build's copy too: the glob above configures again when its list
+# changes. The atlas index is made by the picture step, not copied.
+file(GLOB_RECURSE staged_files RELATIVE ${ZELKORA_ASSET_OUT} ${ZELKORA_ASSET_OUT}/*.json)
+foreach(file IN LISTS staged_files)
+  if(NOT file IN_LIST data_files AND NOT file STREQUAL "atlas/index.json")
+    file(REMOVE ${ZELKORA_ASSET_OUT}/${file})
+  endif()
+endforeach()
 
 # The font comes from its npm package (installed by tools/setup).
 set(font_src ${PROJECT_SOURCE_DIR}/node_modules/@expo-google-fonts/baloo-bhaijaan-2/700Bold/BalooBhaijaan2_700Bold.ttf)

@@ -204,6 +204,9 @@ void LoadShop(Content& c, const std::filesystem::path& dir) {
             o.price = r.Get<std::uint32_t>(item, at, "price");
             o.offPrice = r.Get<std::uint32_t>(item, at, "offPrice", 0u);
             o.priceType = r.Get<std::uint32_t>(item, at, "priceType");
+            // Only stars, medals and adverts are ever charged: an offer in another currency would be free.
+            if (o.priceType != kPriceStar && o.priceType != kPriceMedal && o.priceType != kPriceAd)
+                r.Fail(at + ".priceType", "an offer costs stars, medals or an advert");
             o.sku = r.Get<std::string>(item, at, "sku");
             o.duration = r.Get<std::uint32_t>(item, at, "durationTime", 0u);
             if (o.timed && o.duration == 0) r.Fail(at + ".durationTime", "a timed offer needs a duration");

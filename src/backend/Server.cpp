@@ -458,8 +458,9 @@ void Backend::Impl::FlushPoll(Session& s) {
 }
 
 void Backend::Impl::Close(Session& s) {
-    auto keep = bySid[s.sid]; // the session outlives this call
-    if (!keep) return;
+    const auto found = bySid.find(s.sid); // a session closed already is no longer listed
+    if (found == bySid.end() || !found->second) return;
+    auto keep = found->second; // the session outlives this call
     bySid.erase(s.sid);
     byId.erase(s.id);
     if (s.poll) {

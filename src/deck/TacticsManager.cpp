@@ -390,6 +390,9 @@ void ActiveDeckManager::Setup() {
             if (!manager || manager->IsCarrying()) return;
             engine::log::Info("changing deck");
             if (toggleHandle) DeckToggleButton::OnButtonSelected.Invoke(toggleHandle.Get());
+            // The deck on screen pressed again: a save and reload now would put back the stored layout over
+            // the edits, and the next save would send that; the edits stay until back or another deck.
+            if (id == currentDeckID) return;
             ChangeActive(id);
         });
     }

@@ -78,5 +78,11 @@ TEST_F(ContentTest, ABadDeckInTheDataFailsLoadingWithItsPlaceAndReason) {
     }
 }
 
+TEST_F(ContentTest, AnOfferInACurrencyThatIsNeverChargedFailsLoading) {
+    Edit("shop.json", [](json& d) { d["static"][0]["priceType"] = 4; }); // keys: nothing would be paid
+    EXPECT_TRUE(LoadError().ends_with("shop.json: static[0].priceType: an offer costs stars, medals or an advert"))
+        << LoadError();
+}
+
 } // namespace
 } // namespace backend::testing

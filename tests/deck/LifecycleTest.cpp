@@ -119,6 +119,30 @@ TEST_F(Lifecycle, SwitchingSendsOnlyAnEditedDeck) {
     EXPECT_TRUE(Consistent());
 }
 
+TEST_F(Lifecycle, PressingTheDeckShownKeepsItsEdits) {
+    OpenPanel();
+    CountSaves();
+    ASSERT_TRUE(Selected("Deck 1"));
+    const auto before = Placements();
+    Drag(Cell(2, 3), Cell(6, 6));
+    const auto edited = Placements();
+    ASSERT_NE(edited, before);
+    Tap("Deck 1");
+    h->StepSeconds(0.5f);
+    EXPECT_TRUE(Selected("Deck 1"));
+    EXPECT_EQ(Placements(), edited) << "the edits are still on the grid";
+    Back();
+    ASSERT_TRUE(SaveEnded());
+    EXPECT_EQ(saves, 1);
+    for (const auto& [uuid, cell] : edited)
+        if (before.at(uuid) != cell) { // the unit that was moved
+            const auto* owned = TacticsSystem::FindOwned(uuid);
+            ASSERT_NE(owned, nullptr);
+            EXPECT_EQ(Stored(AccountDeck(1)).at(TacticsSystem::ArmyId(*owned)), (std::pair{6u, 6u}))
+                << "the server holds the edited deck";
+        }
+}
+
 TEST_F(Lifecycle, DeckButtonsAndBackWaitWhileAUnitIsCarried) {
     OpenPanel();
     CountSaves();
