@@ -217,7 +217,7 @@ TEST_F(LobbyFixture, TheFeedbackPromptComesAfterMoreThanThreeWinsAndNeverOverASt
     MainMenuManager::HasTutorial = lessons;
 }
 
-TEST_F(LobbyFixture, SideColourAndLanguageChangeByPressesAndAreInTheFileAfterARestart) {
+TEST_F(LobbyFixture, TheSettingsChangeByPressesAndAreInTheFileAfterARestart) {
     auto& menu = OpenMenu();
     auto* settings = menu.PartAs<SettingsPanel>("settings");
     ASSERT_NE(settings, nullptr);
@@ -245,6 +245,25 @@ TEST_F(LobbyFixture, SideColourAndLanguageChangeByPressesAndAreInTheFileAfterARe
     EXPECT_EQ(Localization::LocalizationManager::Instance().CurrentLanguage, Localization::Language::FA);
     press("SideLeft");
     press("ColorRed");
+    // The volumes follow the finger along their bars: a tap at four fifths, a drag back to one fifth.
+    const auto along = [&](const char* name, float share) {
+        engine::Object* bar = settings->GetObject().Find(std::string("Box/") + name);
+        glm::vec2 c[4];
+        bar->GetComponent<engine::RectTransform>()->WorldCorners(c);
+        return engine::Canvas::WorldToScreen(c[0] + (c[1] - c[0]) * share + (c[3] - c[0]) * 0.5f);
+    };
+    h->TapAt(along("Effects", 0.8f));
+    h->Step(2);
+    EXPECT_NEAR(Preferences::SoundMultiplier(), 0.8f, 0.05f);
+    h->PressAt(along("Music", 0.5f));
+    h->Step();
+    for (int i = 1; i <= 6; ++i) {
+        h->MoveTo(along("Music", 0.5f - 0.05f * static_cast<float>(i)));
+        h->Step();
+    }
+    h->ReleaseAt(along("Music", 0.2f));
+    h->Step(2);
+    EXPECT_NEAR(Preferences::MusicMultiplier(), 0.2f, 0.05f);
     engine::Object* close = settings->GetObject().Find("Box/Close");
     ASSERT_TRUE(Shown(close));
     h->TapAt(h->ScreenPoint(*close));
@@ -256,5 +275,7 @@ TEST_F(LobbyFixture, SideColourAndLanguageChangeByPressesAndAreInTheFileAfterARe
     EXPECT_EQ(Preferences::Side(), Side::Left);
     EXPECT_EQ(Preferences::ColorTeam(), Preferences::Color::Red);
     EXPECT_EQ(Preferences::Language(), Localization::Language::FA);
+    EXPECT_NEAR(Preferences::SoundMultiplier(), 0.8f, 0.05f);
+    EXPECT_NEAR(Preferences::MusicMultiplier(), 0.2f, 0.05f);
     Localization::LocalizationManager::Instance().SetLanguage(Localization::Language::EN);
 }
