@@ -120,12 +120,12 @@ TEST(Sheet, TheDeveloperSceneShowsEveryUnitUnderItsCircles) {
     ASSERT_NE(rules, nullptr);
     ASSERT_EQ(rules->colliders.size(), 2u);
     EXPECT_EQ(rules->colliders[1].range, 1400);
+    scene.harness.StepSeconds(3.2f);
+    EXPECT_TRUE(scene.harness.Screenshot((Out() / "unit-lab.png").string())); // every unit under its circles
     // A look-up of an id the manager doesn't know shows nothing.
     gunner->kind.clear();
     gunner->Spawn(999);
     EXPECT_EQ(gunner->data, nullptr);
-    scene.harness.StepSeconds(3.2f);
-    EXPECT_TRUE(scene.harness.Screenshot((Out() / "unit-lab.png").string()));
     GlobalData::Instance().BuildConfig.IsDebug = false;
 }
 
