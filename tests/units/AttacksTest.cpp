@@ -23,12 +23,16 @@ struct Attack {
     int hits;                // hits the playback shows
     int battery;             // what the shooter's side earns
     std::vector<int> health; // each enemy's health afterwards, in `enemy` order; each starts with 100
+    int shield = 0;          // the first enemy's shield before the shot
+    int shieldAfter = 0;     // and after it
 };
 
 // Targets stand on the other board; the aim goes at the first of them (for a drag, at its centre). Every
 // unit has 100 health and deals 60 (a head shot twice that, the rocket man's twice that on equipment).
 const Attack Attacks[] = {
     {"Gunner", {"Gunner", 5, 3}, {{"Trench", 1, 3}}, Gesture::Aim, 1, 0, {40}},
+    // A shield takes a hit whole: 60 against a shield of 30 leaves the health and no shield.
+    {"Gunner against a shield", {"Gunner", 5, 3}, {{"Trench", 1, 3}}, Gesture::Aim, 1, 0, {100}, 30, 0},
     {"Sniper", {"Sniper", 5, 3}, {{"Gunner", 1, 3}}, Gesture::TapUnit, 1, 0, {0}},
     {"MachineGunner kills and hits the unit behind",
      {"MachineGunner", 5, 3},
@@ -87,6 +91,10 @@ void Fire(const Case& c) {
     std::map<int, int> healthBefore;
     for (auto* e : enemies)
         healthBefore[e->EntityID()] = e->LogicUnit->Health();
+    if (attack.shield) {
+        enemies.front()->LogicUnit->Stats.shield = attack.shield;
+        UnitsScene::Scene(enemies.front()).Shield(attack.shield);
+    }
 
     const glm::vec2 target = UnitsScene::Scene(enemies.front()).Position();
     switch (attack.gesture) {
@@ -120,6 +128,7 @@ void Fire(const Case& c) {
         health.push_back(e->LogicUnit->Health());
     }
     EXPECT_EQ(health, attack.health);
+    EXPECT_EQ(enemies.front()->LogicUnit->Stats.shield, attack.shieldAfter);
     EXPECT_EQ(scene.match->GetPlayerData(c.side).Battery() - batteryBefore, attack.battery);
     for (auto& [id, data] : scene.match->AllData) {
         auto& unit = UnitsScene::Scene(data);
