@@ -4,6 +4,7 @@
 // game logs in screen pixels. Both board sides, both languages, every way the first shot can go; an
 // impatient player who presses and drags at random and quits in the middle; and a lesson that breaks.
 // Pictures go to $ZELKORA_SCREENSHOTS, else ./screens.
+#include "GameStart.h"
 #include "app/Boot.h"
 #include "app/Services.h"
 #include "app/SplashScreenManager.h"
@@ -57,28 +58,8 @@ using Rest = ServerConnection::Restful::RestfulManager;
 using Localization::Language;
 using Localization::LocalizationManager;
 
-struct LogCapture {
-    std::ostringstream out;
-    std::shared_ptr<spdlog::logger> previous = (engine::log::Get(), spdlog::default_logger());
-    LogCapture() {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
-        sink->set_pattern("%l|%v");
-        auto logger = std::make_shared<spdlog::logger>("capture", sink);
-        logger->set_level(spdlog::level::info);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous); }
-};
-
 void ResetManagers() {
-    SocketConnectionManager::ResetForTests();
-    Rest::ResetForTests();
-    UserManager::ResetForTests();
-    ConfigManager::ResetForTests();
-    AvatarSystem::AvatarManager::ResetForTests();
-    LoadScreenManager::ResetForTests();
-    Preferences::ResetForTests();
-    LocalizationManager::ResetForTests();
+    game_start::ResetAccountManagers();
     IconSystem::IconManager::ResetForTests(); // the sprites it keeps go with the last run's atlas
     engine::RigLibrary::Clear();              // and the rigs' too
     TutorialManager::ResetForTests();

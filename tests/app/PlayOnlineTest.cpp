@@ -12,6 +12,7 @@
 // does nothing unless the parent names a server), and the computer player of each plays its own side.
 // Each device writes its world after every tick; the two must agree at every tick and on the winner.
 #include "../backend/Process.h"
+#include "GameStart.h"
 #include "ai/BotHelper.h"
 #include "app/Boot.h"
 #include "app/Services.h"
@@ -89,16 +90,7 @@ std::vector<int> WorldOf(const GamePlayManager& m, bool playerOne) {
     return out;
 }
 
-void ResetManagers() {
-    SocketConnectionManager::ResetForTests();
-    Rest::ResetForTests();
-    UserManager::ResetForTests();
-    ConfigManager::ResetForTests();
-    AvatarSystem::AvatarManager::ResetForTests();
-    LoadScreenManager::ResetForTests();
-    Preferences::ResetForTests();
-    Localization::LocalizationManager::ResetForTests();
-}
+void ResetManagers() { game_start::ResetAccountManagers(); }
 
 struct PlayOnline : ::testing::Test {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zelkora-play-" + std::to_string(getpid()));

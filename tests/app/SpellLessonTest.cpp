@@ -2,6 +2,7 @@
 // embedded backend, with the first lesson already finished on the account. The player only follows the
 // tutor: a press where the finger presses, a pull where it pulls, anywhere when the tutor just speaks.
 // Pictures go to $ZELKORA_SCREENSHOTS, else ./screens.
+#include "GameStart.h"
 #include "app/Boot.h"
 #include "app/Services.h"
 #include "app/SplashScreenManager.h"
@@ -55,14 +56,7 @@ using Localization::LocalizationManager;
 constexpr const char* kRoute = "gameplay-spell";
 
 void ResetManagers() {
-    SocketConnectionManager::ResetForTests();
-    Rest::ResetForTests();
-    UserManager::ResetForTests();
-    ConfigManager::ResetForTests();
-    AvatarSystem::AvatarManager::ResetForTests();
-    LoadScreenManager::ResetForTests();
-    Preferences::ResetForTests();
-    LocalizationManager::ResetForTests();
+    game_start::ResetAccountManagers();
     TutorialManager::ResetForTests();
     TutorialManager::Step::ClearData();
     // These keep sprites of the renderer they first met.

@@ -3,6 +3,7 @@
 // after a restart; failures end in the sign-in choice or a try-again dialogue, never in a wait without
 // end; and no secret reaches the log or a file in the clear. Pictures go to $ZELKORA_SCREENSHOTS, else
 // ./screens.
+#include "GameStart.h"
 #include "app/Boot.h"
 #include "app/Services.h"
 #include "app/SignInPanels.h"
@@ -52,27 +53,8 @@ using Rest = ServerConnection::Restful::RestfulManager;
 using Localization::Language;
 using Localization::LocalizationManager;
 
-/// Everything the log says while it lives.
-struct LogCapture {
-    std::ostringstream out;
-    std::shared_ptr<spdlog::logger> previous = (engine::log::Get(), spdlog::default_logger());
-    LogCapture() {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
-        sink->set_pattern("%l|%v");
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous); }
-};
-
 void ResetManagers() {
-    SocketConnectionManager::ResetForTests();
-    Rest::ResetForTests();
-    UserManager::ResetForTests();
-    ConfigManager::ResetForTests();
-    AvatarSystem::AvatarManager::ResetForTests();
-    LoadScreenManager::ResetForTests();
-    Preferences::ResetForTests();
-    LocalizationManager::ResetForTests();
+    game_start::ResetAccountManagers();
     TutorialManager::ResetForTests();
     GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr; // the lesson's mode went with the manager
     Tag::Clear();
