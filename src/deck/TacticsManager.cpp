@@ -433,12 +433,16 @@ void ActiveDeckManager::SaveDeck(bool close) {
     // A carried item has left its place in the grid or the row, not the deck: a save pressed with another
     // finger meanwhile would send the deck without it. It waits for the drop, as a deck switch does.
     if (manager->IsCarrying()) return;
+    const ServerConnection::UserDeck* current = FindCurrentDeck();
+    // An account without decks has nothing to save or mend here: back just leaves.
+    if (!current) {
+        if (close) manager->Close();
+        return;
+    }
     if (manager->UnitSlots != manager->DeckUnitUsedCapacity) {
         ShowToast("You need exactly 7 units in your deck!");
         return;
     }
-    const ServerConnection::UserDeck* current = FindCurrentDeck();
-    if (!current) return;
     GameDebug::Log(Format("saved deck with id :{0}", currentDeckID), GameDebug::Custom);
     ServerConnection::Messages::Command::ChangeDeck body;
     body.Order = current->Order;

@@ -290,6 +290,17 @@ TEST_F(Lifecycle, DecksComeInOrderAndWithoutAnActiveOneTheFirstShows) {
     EXPECT_EQ(Placements().at(OwnedOf(1).UUID), (std::pair{5, 5})) << "the deck of order 1";
 }
 
+TEST_F(Lifecycle, AnAccountWithoutDecksCanStillLeaveThePanel) {
+    UserManager::Instance().UserData->Decks->clear();
+    OpenPanel();
+    CountSaves();
+    Back();
+    h->Step(3);
+    EXPECT_FALSE(panel->IsOpen());
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(h->Find("Toast"), nullptr);
+}
+
 TEST_F(Lifecycle, TheBadgeGoesAtTheFirstOpeningAndTheTutorialIsAskedEachTime) {
     std::vector<std::string> asked;
     TacticsManager::HasTutorial = [&](const std::string& route) {
