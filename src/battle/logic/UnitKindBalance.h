@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <nlohmann/json_fwd.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +42,6 @@ struct UnitKindBalance {
     glm::ivec2 ShootPos{0, 0};
     std::vector<ColliderData> colliders;
 
-    /// The Damage of the record at this position of the server's level list, when there is one.
-    virtual std::optional<std::uint32_t> ListedDamage(std::size_t position) const {
-        (void)position;
-        return std::nullopt;
-    }
     /// Reads the fields above that `data` holds; a kind adds its own constants.
     virtual void Load(const nlohmann::json& data, engine::LoadContext& ctx);
 };

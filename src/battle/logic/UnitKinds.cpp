@@ -145,9 +145,9 @@ void ElectricTower::OnSetup(std::uint32_t, const UnitBalance&, ::Team) {
 }
 
 void ElectricTower::AddBuffs() {
-    // The level's damage at list position Level; a list without that position gives the tower's own damage.
-    const auto listed = Kind() ? Kind()->ListedDamage(Level) : std::nullopt;
-    const std::uint32_t damage = listed ? *listed : static_cast<std::uint32_t>(std::max(0, Stats.damage));
+    // The tower's own level's damage: the server's level lists start at level 1, so the record at list
+    // position Level would be the next level's.
+    const auto damage = static_cast<std::uint32_t>(std::max(0, Stats.damage));
     for (auto* pair : Match().GetAroundData(X, Y, Team, FullAroundData)) {
         Unit* unit = pair->LogicUnit;
         if (dynamic_cast<Diver*>(unit) || dynamic_cast<TeslaTower*>(unit) || dynamic_cast<Trench*>(unit)) continue;
