@@ -11,10 +11,14 @@
 #include "engine/scene/Runtime.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
 #include <random>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App cli{"Zelkora, a turn-based battle game"};
     std::string server;
     std::string dataDir;
@@ -50,4 +54,18 @@ int main(int argc, char** argv) {
     engine::Runtime::Main().Reset(); // every object's end runs while the window and services still exist
     app::StopServer();
     return code;
+}
+
+} // namespace
+
+// Whatever escapes is said on standard error before the program ends, never left to terminate.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zelkora: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "zelkora: an unknown error\n");
+    }
+    return 1;
 }

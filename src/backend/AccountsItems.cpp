@@ -187,6 +187,7 @@ json Accounts::Grant(std::uint32_t account, const std::vector<Line>& lines, bool
 
 json Accounts::OpenChest(std::uint32_t account, const ChestDef& chest) {
     std::vector<Line> lines;
+    lines.reserve(chest.contents.size() + 1);
     for (const auto& c : chest.contents)
         lines.push_back({c.type, c.id, Roll(c.min, c.max)});
     if (chest.xp) lines.push_back({kXp, 0, chest.xp});

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <pthread.h>
 #include <spdlog/spdlog.h>
 
@@ -18,9 +19,7 @@ std::filesystem::path DefaultDataDir() {
     return "zelkora-server-data";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App cli{"Zelkora's account and realtime server"};
     std::string listen = "127.0.0.1:8300";
     std::string dataDir = DefaultDataDir().string();
@@ -63,4 +62,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+// Whatever escapes is said on standard error before the program ends, never left to terminate.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zelkora-server: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "zelkora-server: an unknown error\n");
+    }
+    return 1;
 }

@@ -151,11 +151,9 @@ OrderedJson WriteRecord(const T& record) {
 
 template <typename T>
 OrderedJson WriteValue(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return value;
-    } else if constexpr (std::is_enum_v<T>) {
+    if constexpr (std::is_enum_v<T>) {
         return static_cast<std::underlying_type_t<T>>(value);
-    } else if constexpr (std::is_arithmetic_v<T>) {
+    } else if constexpr (std::is_arithmetic_v<T>) { // bool included: it stays a JSON boolean
         return value;
     } else if constexpr (std::is_same_v<T, std::string>) {
         return value.empty() ? OrderedJson() : OrderedJson(value);

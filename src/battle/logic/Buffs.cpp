@@ -31,7 +31,8 @@ void BuffContainer::RemoveBuff(Buff* buff, Unit* remover) {
             GameDebug::Log("Buff doesnt found in unit " + std::to_string(Owner->EntityID), GameDebug::Buff);
         return;
     }
-    const std::shared_ptr<Buff> keep = *it; // alive through its OnRemove
+    // A copy, not a reference: the entry is erased next and the buff must live through its OnRemove.
+    const std::shared_ptr<Buff> keep = *it; // NOLINT(performance-unnecessary-copy-initialization)
     buffs.erase(it);
     keep->Remove(remover);
 }

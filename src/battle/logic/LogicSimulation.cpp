@@ -52,7 +52,7 @@ int LogicSimulation::FacingOf(Team team) const {
 const GridSystem::Grid& LogicSimulation::GetGrid(Team team) const {
     const bool localLeft = LocalSide == Side::Left;
     const bool onLeft = (team == Team::Player) == localLeft;
-    return onLeft ? *leftGrid : *rightGrid;
+    return onLeft ? leftGrid.value() : rightGrid.value();
 }
 
 bool LogicSimulation::IsInGrid(Team team, glm::ivec2 position) const {

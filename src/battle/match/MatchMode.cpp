@@ -60,8 +60,10 @@ const Logic::UnitBalance* MatchMode::GetUnitUltimateData(std::uint32_t unitID, s
 }
 
 MatchMode::Players MatchMode::CreatePlayerData() {
-    return {std::make_unique<Data::PlayerData>(true, ::Team::Player, "Player 1", 0, 7),
-            std::make_unique<Data::PlayerData>(true, ::Team::Opponent, "Player 2", 0, 7)};
+    Players players;
+    players.Player = std::make_unique<Data::PlayerData>(true, ::Team::Player, "Player 1", 0, 7);
+    players.Opponent = std::make_unique<Data::PlayerData>(true, ::Team::Opponent, "Player 2", 0, 7);
+    return players;
 }
 
 engine::Task<Data::MatchStartData> MatchMode::StartMatch() {

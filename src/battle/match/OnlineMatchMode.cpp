@@ -64,10 +64,12 @@ void OnlineMatchMode::Setup(::GamePlayManager& gamePlayManager) {
 }
 
 MatchMode::Players OnlineMatchMode::CreatePlayerData() {
-    return {
-        std::make_unique<Data::PlayerData>(true, ::Team::Player, playerUser.Username, playerUser.Flag, playerUser.Mmp),
-        std::make_unique<Data::PlayerData>(false, ::Team::Opponent, opponentUser.Username, opponentUser.Flag,
-                                           opponentUser.Mmp)};
+    Players players;
+    players.Player =
+        std::make_unique<Data::PlayerData>(true, ::Team::Player, playerUser.Username, playerUser.Flag, playerUser.Mmp);
+    players.Opponent = std::make_unique<Data::PlayerData>(false, ::Team::Opponent, opponentUser.Username,
+                                                          opponentUser.Flag, opponentUser.Mmp);
+    return players;
 }
 
 Data::MatchData OnlineMatchMode::GetMatchData() {

@@ -41,7 +41,6 @@ namespace BuffSystem {
 class BuffContainer;
 }
 class UnitHUD;
-class Bullet;
 
 class SceneUnit : public engine::Component, public Unit {
 public:

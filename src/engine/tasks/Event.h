@@ -32,7 +32,7 @@ public:
         Compact();
     }
 
-    void Invoke(Args... args) {
+    void Invoke(const Args&... args) {
         ++depth;
         const std::size_t count = subs.size();
         for (std::size_t i = 0; i < count; ++i) {

@@ -99,7 +99,7 @@ public:
                 return;
         }
         if (handle.promise().error) std::rethrow_exception(handle.promise().error);
-        if constexpr (!std::is_void_v<T>) return std::move(*handle.promise().value);
+        if constexpr (!std::is_void_v<T>) return std::move(handle.promise().value).value();
     }
 
     /// Gives up ownership of the frame; the Scheduler takes it over.
