@@ -92,7 +92,8 @@ TEST_F(Chests, TheDetailsSumRandomContentsIntoOneCardOfEachKind) {
     for (auto& child : details->ChestContentsParent->Children())
         if (auto* card = child->GetComponent<ChestRewardVisual>(); card && !child->IsDestroying())
             texts.push_back(card->Text->GetText());
-    EXPECT_EQ(texts, (std::vector<std::string>{"\u00d710", "\u00d74 ~ 7", "\u00d73 ~ 4"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"\u2066\u00d710\u2069", "\u2066\u00d74 ~ 7\u2069", "\u2066\u00d73 ~ 4\u2069"}));
     EXPECT_EQ(details->GemCostText->GetText(), "10");
 }
 
@@ -132,7 +133,7 @@ TEST_F(LobbyFixture, RewardCardsPaintEachKind) {
     spell.Min = spell.Max = 2;
     auto* content = o->GetComponent<ChestRewardVisual>();
     EXPECT_TRUE(content->Setup(spell, true, true));
-    EXPECT_EQ(content->Text->GetText(), "\u00d72");
+    EXPECT_EQ(content->Text->GetText(), "\u2066\u00d72\u2069");
     EXPECT_EQ(content->titleLocalizationObject->Key(), "SPELL");
 }
 

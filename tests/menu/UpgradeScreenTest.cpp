@@ -95,3 +95,53 @@ TEST_F(UpgradeScreen, ARefusedUpgradeLeavesTheRowAndTheAccountAsTheyWere) {
         EXPECT_TRUE(Unlocked());
     }
 }
+
+TEST_F(UpgradeScreen, TheSecondTapKeepsTheUnitAndSpellPreviewUntilTheReplyAndClosesTheUltimatesFirst) {
+    // Cards the server doesn't know of, so the ultimate and the spell are asked for and refused.
+    const std::uint32_t first = Units().unitSelection.front()->armyID, grenadeID = 16;
+    const std::string kept = FreshSignIn();
+    const auto held = *UserManager::Instance().UserData->Armies;
+    for (auto& owned : *UserManager::Instance().UserData->Armies) {
+        if (ArmyIdOf(owned) == first) owned.UltraPowerCards = 99;
+        if (ArmyIdOf(owned) == grenadeID) owned.Cards = 99;
+    }
+    Units().Select(first);
+    h->Step();
+    auto& gunner = First<UnitDetail>(Units());
+    UpgradeToggleButton::OnButtonSelected.Invoke(upgrade->tabButtons[1].Get());
+    h->StepSeconds(0.6f);
+    Spells().Select(grenadeID); // which a new player owns
+    h->Step();
+    ASSERT_FALSE(Spells().detailList.empty());
+    auto& grenade = First<SpellDetail>(Spells());
+    struct Case {
+        const char* name;
+        UpgradeHalf& half;
+        bool openWhileAsking;
+    };
+    for (const Case& c : {Case{"unit", gunner.unitHalf, true}, Case{"ultimate", gunner.ultimateHalf, false},
+                          Case{"spell", grenade.half, true}}) {
+        engine::Button& button = *c.half.button;
+        // The rows may sit in a section that is hidden: press them through their buttons.
+        button.onClick.Invoke();
+        h->StepSeconds(0.4f);
+        ASSERT_TRUE(c.half.onConfirm) << c.name;
+        const std::size_t before = locks.size();
+        button.onClick.Invoke();
+        ASSERT_EQ(locks.size(), before + 1) << c.name; // asked, not yet answered
+        EXPECT_EQ(c.half.onConfirm, c.openWhileAsking) << c.name;
+        EXPECT_EQ(c.half.caption->Key(), c.openWhileAsking ? UpgradeRow::acceptKey : UpgradeRow::upgradeKey) << c.name;
+        ASSERT_TRUE(Until([&] { return Unlocked(); }, 10)) << c.name;
+        h->Step();
+        EXPECT_FALSE(c.half.onConfirm) << c.name;
+        EXPECT_EQ(c.half.caption->Key(), UpgradeRow::upgradeKey) << c.name;
+    }
+    for (auto& owned : *UserManager::Instance().UserData->Armies)
+        for (const auto& was : held)
+            if (was.UUID == owned.UUID) {
+                owned.UltraPowerCards = ArmyIdOf(owned) == first ? was.UltraPowerCards : owned.UltraPowerCards;
+                owned.Cards = ArmyIdOf(owned) == grenadeID ? was.Cards : owned.Cards;
+            }
+    EXPECT_NE(Client(), kept); // the unit went up
+    EXPECT_EQ(Client(), FreshSignIn());
+}
