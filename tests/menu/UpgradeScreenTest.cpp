@@ -45,6 +45,23 @@ struct UpgradeScreen : MenuFixture {
 } // namespace
 
 TEST_F(UpgradeScreen, OpensOnTheFirstUnitWithItsCopies) {
+    // The chosen tab is lit and the other dimmed, also once the screen is shown and its buttons repaint.
+    const auto lit = [&](std::size_t chosen) {
+        for (std::size_t i = 0; i < upgrade->tabButtons.size(); ++i) {
+            auto& tab = *upgrade->tabButtons[i];
+            EXPECT_EQ(tab.mainImage->GetColor(), i == chosen ? tab.selectedColor : tab.normalColor) << i;
+            EXPECT_EQ(tab.mainImage->Tint(), tab.Button->normalColor) << i;
+        }
+    };
+    ASSERT_EQ(upgrade->tabButtons.size(), 2u);
+    lit(0);
+    ASSERT_TRUE(h->Tap(Path(upgrade->tabButtons[1]->GetObject())));
+    h->StepSeconds(0.3f);
+    lit(1);
+    upgrade->Close();
+    upgrade->Open();
+    h->StepSeconds(0.5f);
+    lit(0);
     ASSERT_FALSE(Units().unitSelection.empty());
     EXPECT_TRUE(Units().unitSelection.front()->IsSelected());
     EXPECT_EQ(Units().detailList.size(), Units().Owned(Units().unitSelection.front()->armyID).size());
