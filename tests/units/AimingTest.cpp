@@ -8,6 +8,8 @@
 #include "engine/input/Input.h"
 #include "foundation/Extensions.h"
 
+#include <glm/geometric.hpp>
+
 using namespace unitstest;
 
 namespace {
@@ -172,6 +174,11 @@ TEST(StatusEffects, ADiversBombGoesOffAtTheFourthTurnChangeAndShowsWhatTheLogicD
     ASSERT_TRUE(scene.Open({{"Diver", 5, 3}}, {{"Gunner", 5, 3}}));
     auto* target = scene.opponents[0];
     scene.TapThenTap(scene.players[0], UnitsScene::Scene(target).Position());
+    auto& diver = UnitsScene::Scene(scene.players[0]);
+    const glm::vec2 home = diver.Position();
+    ASSERT_TRUE(diver.HUD);
+    ASSERT_TRUE(scene.harness.StepUntil([&] { return glm::distance(diver.Position(), home) > 0.5f; }));
+    EXPECT_TRUE(diver.HUD->GetObject().ActiveSelf()) << "the diver keeps its panel while it dives";
     ASSERT_TRUE(scene.PlayOut());
     auto& shown = UnitsScene::Scene(target);
     EXPECT_NE(shown.BuffContainer->HasBuff<Visual::DiverUnit::DiverBombBuff>(), nullptr);
