@@ -167,7 +167,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<SplashScreenManager>();
     ComponentRegistry::Register<SplashSystem::SplashLoginPanel>();
     ComponentRegistry::Register<SplashSystem::SplashUsernamePanel>();
-    StartupHooks::ShopData = {[] { return ShopManager::Instance().GetData(); }, {}};
+    StartupHooks::ShopData = {[] { return ShopManager::Instance().GetData(); },
+                              [] { return ShopManager::Instance().failed; }};
     StartupHooks::TutorialState = {[] { return TutorialManager::Instance().GetTutorialState(); }, {}};
     StartupHooks::HasTutorial = [](const std::string& route) { return TutorialManager::Instance().HasTutorial(route); };
     TutorialManager::SetRouteBuilders(tutorial_routes::Builders());

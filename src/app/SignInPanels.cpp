@@ -114,7 +114,8 @@ void SplashUsernamePanel::Register() {
     const std::string name = usernameInputText ? usernameInputText->GetText() : std::string();
     auto& texts = Localization::LocalizationManager::Instance();
     if (!IsValidUsername(name)) {
-        ToastNotificationManager::Instance().MakeErrorNotif(texts.GetText("username-not-valid"));
+        if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(texts.GetText("username-not-valid")))
+            toast->Show();
         return;
     }
     engine::log::Info("Register");
@@ -136,8 +137,9 @@ void SplashUsernamePanel::Register() {
                 splash->OnLoginSuccessful(std::move(reply.Data));
         },
         [self](Rest::ErrorCode error) {
-            ToastNotificationManager::Instance().MakeErrorNotif("Register Error " +
-                                                                ResponseCodeName(error.ResponseCode));
+            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif("Register Error " +
+                                                                                  ResponseCodeName(error.ResponseCode)))
+                toast->Show();
             if (!self) return;
             if (self->_loginPanel) self->_loginPanel->Open();
             if (self->registeringText) self->registeringText->GetObject().SetActive(false);
@@ -182,7 +184,8 @@ void GoogleLogin(std::function<void()> onSuccessful) {
         if (link.find('?') == std::string::npos) return;
         // The link's query is the new password: it is never logged.
         GameDebug::Log("Google sign-in answered through a deep link", GameDebug::StartUp);
-        Rest::Instance().OfferCredential(deviceId, DeepLinkPassword(link));
+        // The server has moved the account onto this credential: it must survive a trip back to the splash.
+        Rest::Instance().OfferCredential(deviceId, DeepLinkPassword(link), true);
         app::DeepLinks().Received.Unsubscribe(linkSubscription);
         linkSubscription = 0;
         if (onSuccessful) onSuccessful();

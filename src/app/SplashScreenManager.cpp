@@ -34,7 +34,9 @@ engine::Handle<SplashScreenManager> instance;
 
 std::string Text(std::string_view key) { return Localization::LocalizationManager::Instance().GetText(key); }
 
-void Toast(const std::string& message) { ToastNotificationManager::Instance().MakeErrorNotif(message); }
+void Toast(const std::string& message) {
+    if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(message)) toast->Show();
+}
 
 bool RefusesCredential(Rest::ResponseCode code) {
     return code == Rest::ResponseCode::BadRequest || code == Rest::ResponseCode::Forbidden ||
@@ -98,7 +100,8 @@ void SplashScreenManager::Start() {
     LoadScreenManager::Disappear();
 
     auto& rest = Rest::Instance();
-    // A sign-in abandoned before (a Google page never answered) must not stand in for the credential in force.
+    // A sign-in abandoned before (a Google page never answered) must not stand in for the credential in force;
+    // one the server has issued (the page answered, as from the settings) is the account's now and signs in.
     rest.DropCredentialCandidate();
     if (!rest.CredentialReachable()) {
         // The stored credential may be there but can't be read now: never offer to replace it.
@@ -111,7 +114,7 @@ void SplashScreenManager::Start() {
         });
         return;
     }
-    if (rest.DeviceID.empty()) {
+    if (rest.DeviceID.empty() && !rest.HasPendingCredential()) {
         GameDebug::Log(std::string("No Device ID Found In ") + rest.DEVICE_ID_AUTH() + " Showing LogIn Options",
                        GameDebug::StartUp);
         SetStage("choosing-sign-in");

@@ -4,6 +4,7 @@
 #include "engine/assets/LoadContext.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/scene/Object.h"
+#include "foundation/Extensions.h"
 #include "foundation/Format.h"
 
 #include <algorithm>
@@ -133,6 +134,20 @@ void IconManager::GetIcon(IconID id, SpriteCallback callback) const {
     }
     if (it->sprite.empty()) {
         engine::log::Error("{}", Format("Icon Data type of {0} ID {1} has no assetreference", name, name));
+        return;
+    }
+    Start(it->sprite, std::move(callback));
+}
+
+void IconManager::GetIcon(ServerConnection::BundleTypes kind, SpriteCallback callback) const {
+    const IconID id = Extensions::ToIconID(static_cast<int>(kind));
+    auto it = std::find_if(datas.begin(), datas.end(), [&](const Data& d) { return d.type == id; });
+    if (it == datas.end() || it->sprite.empty()) {
+        // The kinds' names are those of their icon ids.
+        const std::string_view name = IconIDName(id);
+        engine::log::Error("{}",
+                           Format("No Reward Icon Data found type of {0}",
+                                  name.empty() ? std::to_string(static_cast<std::uint32_t>(kind)) : std::string(name)));
         return;
     }
     Start(it->sprite, std::move(callback));

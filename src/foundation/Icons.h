@@ -7,6 +7,7 @@
 #include "engine/widgets/Image.h"
 #include "foundation/Singletons.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 namespace engine {
 struct Sprite;
 }
+
+namespace ServerConnection {
+enum class BundleTypes : std::uint32_t; // a reward's kind, declared with the server's records
+} // namespace ServerConnection
 
 namespace IconSystem {
 
@@ -82,6 +87,8 @@ public:
     std::vector<UnitLevelData> UpgradelevelDatas;
 
     void GetIcon(IconID id, SpriteCallback callback) const;
+    /// The icon of a reward kind: the entry of the kind's icon id (its number + 100).
+    void GetIcon(ServerConnection::BundleTypes kind, SpriteCallback callback) const;
     void GetLevelIcon(int level, SpriteCallback callback) const;
     void GetUpgradeLevelIcon(int level, SpriteCallback callback) const;
     /// By the id's name, in any mix of capitals ("ad").

@@ -5,6 +5,9 @@
 #include "foundation/Notifications.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 using ServerConnection::Army;
@@ -60,6 +63,17 @@ void LoadEntries(std::vector<Entry>& entries, const Balance::KindRegistry& kinds
 
 std::string StatusText(std::int64_t status) { return std::to_string(status); }
 
+/// A class's name without its namespaces and enclosing classes, from its mangled name.
+std::string ShortClassName(const char* mangled) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                            &std::free);
+    std::string name = status == 0 && plain ? plain.get() : mangled;
+    name = name.substr(0, name.find('<'));
+    const auto colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
 } // namespace
 
 const ArmyData* UnitBalanceManager::UnitLocalBalance::GetServerBalance(std::uint32_t level) const {
@@ -96,9 +110,9 @@ void UnitBalanceManager::RefreshData(
     const ServerConnection::Restful::RestfulManager::ResponseData<std::vector<Army>>& reply) {
     if (reply.ResponseCode == 200)
         RepaintData(reply.Data);
-    else
-        ToastNotificationManager::Instance().MakeErrorNotif(
-            Format("Error While getting ArmyData Balance {0}", StatusText(reply.ResponseCode)));
+    else if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
+                 Format("Error While getting ArmyData Balance {0}", StatusText(reply.ResponseCode))))
+        toast->Show();
 }
 
 void UnitBalanceManager::RepaintData(const std::vector<Army>& armies) { Join(data, armies); }
@@ -111,7 +125,7 @@ UnitBalanceManager::UnitLocalBalance* UnitBalanceManager::GetBalance(std::uint32
 }
 
 void UnitBalanceManager::NotFoundByType(const char* name) {
-    engine::log::Info("No Unit Data Found with Type: {}", name);
+    engine::log::Info("No Unit Data Found with Type: {}", ShortClassName(name));
 }
 
 const ArmyData* SpellBalanceManager::SpellLocalBalance::GetBalance(int level) const {
@@ -141,9 +155,9 @@ void SpellBalanceManager::RefreshData(
     const ServerConnection::Restful::RestfulManager::ResponseData<std::vector<Army>>& reply) {
     if (reply.ResponseCode == 200)
         RepaintData(reply.Data);
-    else
-        ToastNotificationManager::Instance().MakeErrorNotif(
-            Format("Error While getting SpellData Balance {0}", StatusText(reply.ResponseCode)));
+    else if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
+                 Format("Error While getting SpellData Balance {0}", StatusText(reply.ResponseCode))))
+        toast->Show();
 }
 
 void SpellBalanceManager::RepaintData(const std::vector<Army>& armies) { Join(data, armies); }
@@ -156,5 +170,5 @@ SpellBalanceManager::SpellLocalBalance* SpellBalanceManager::GetBalance(std::uin
 }
 
 void SpellBalanceManager::NotFoundByType(const char* name) {
-    engine::log::Info("No Spell Data Found with Type: {}", name);
+    engine::log::Info("No Spell Data Found with Type: {}", ShortClassName(name));
 }

@@ -55,8 +55,9 @@ engine::Task<> AvatarManager::GetData() {
         },
         [this](Rest::ErrorCode error) {
             failed = true;
-            ToastNotificationManager::Instance().MakeErrorNotif(
-                Format("Error While getting Avatars {0}", ResponseCodeName(error.ResponseCode)));
+            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
+                    Format("Error While getting Avatars {0}", ResponseCodeName(error.ResponseCode))))
+                toast->Show();
         },
         true);
     co_await engine::WaitUntil([done] { return *done; });

@@ -56,8 +56,9 @@ engine::Task<> ChestBalanceManager::RefreshData() {
             *done = true;
         },
         [done](Rest::ErrorCode error) {
-            ToastNotificationManager::Instance().MakeErrorNotif(
-                Format("Error While getting ChestData Balance {0}", ResponseCodeName(error.ResponseCode)));
+            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
+                    Format("Error While getting ChestData Balance {0}", ResponseCodeName(error.ResponseCode))))
+                toast->Show();
             *done = true;
         },
         true);

@@ -19,8 +19,9 @@ engine::Task<> ConfigManager::Refresh() {
         },
         [this](Rest::ErrorCode error) {
             failed = true;
-            ToastNotificationManager::Instance().MakeErrorNotif(
-                Format("Error While getting Configs {0}", ResponseCodeName(error.ResponseCode)));
+            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
+                    Format("Error While getting Configs {0}", ResponseCodeName(error.ResponseCode))))
+                toast->Show();
         },
         true);
     co_await engine::WaitUntil([this] { return isDone; });

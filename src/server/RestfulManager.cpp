@@ -113,18 +113,30 @@ void RestfulManager::GenerateData() {
     fresh.Password = NewGuid();
     fresh.Username = NewGuid();
     pending = std::move(fresh);
+    pendingIssued = false;
 }
 
-void RestfulManager::OfferCredential(std::string deviceId, std::string password) {
+void RestfulManager::OfferCredential(std::string deviceId, std::string password, bool issued) {
     pending = UserCredSaveData{std::move(deviceId), std::move(password)};
+    pendingIssued = issued;
 }
 
-void RestfulManager::Settle(bool succeeded) {
+void RestfulManager::DropCredentialCandidate() {
+    if (pendingIssued) return;
+    pending.reset();
+}
+
+void RestfulManager::Settle(bool succeeded, ResponseCode failure) {
     if (succeeded && pending) {
         DeviceID = std::move(pending->Username);
         Password = std::move(pending->Password);
     }
+    const bool refused =
+        failure == ResponseCode::BadRequest || failure == ResponseCode::Forbidden || failure == ResponseCode::NotFound;
+    if (!succeeded && pendingIssued && !refused)
+        return; // the old credential is dead on the server: keep trying this one
     pending.reset();
+    pendingIssued = false;
 }
 
 void RestfulManager::SetCredentialStore(engine::device::SecureStore* other) { store = other; }
@@ -143,6 +155,7 @@ void RestfulManager::SetServer(std::string address, std::string credentialScope)
     }
     scope = std::move(credentialScope);
     pending.reset();
+    pendingIssued = false;
     MigrateLegacyCredential();
     LoadCredential();
 }

@@ -83,11 +83,14 @@ public:
     std::string Authenticate() const;
     /// Makes a fresh random device id and password the pending candidate.
     void GenerateData();
-    /// Makes `deviceId` and `password` the pending candidate for the next sign-in or registration.
-    void OfferCredential(std::string deviceId, std::string password);
+    /// Makes `deviceId` and `password` the pending candidate for the next sign-in or registration. `issued`: the
+    /// server has already moved the account onto it (an answered Google sign-in), so the credential in force is
+    /// dead there and only a sign-in the server refuses drops the candidate.
+    void OfferCredential(std::string deviceId, std::string password, bool issued = false);
     bool HasPendingCredential() const { return pending.has_value(); }
-    /// Forgets the candidate (an abandoned sign-in), so the next sign-in uses the credential in force.
-    void DropCredentialCandidate() { pending.reset(); }
+    /// Forgets a candidate the server never issued (an abandoned sign-in), so the next sign-in uses the
+    /// credential in force. An issued one stays for the next sign-in.
+    void DropCredentialCandidate();
     /// Stores DeviceID and Password for the current server; false (logged) when the store refused.
     bool Save();
     /// Points the client at another server. `scope` names whose credential is used ("embedded" for the
@@ -173,8 +176,9 @@ private:
     using Finish = std::function<void(Exchange)>;
     void Send(std::string method, const std::string& route, std::string body, bool useBaicAuth, bool lockGame,
               Finish finish);
-    /// Ends a sign-in or registration: a success puts the pending candidate in force, anything else drops it.
-    void Settle(bool succeeded);
+    /// Ends a sign-in or registration: a success puts the pending candidate in force; a failure drops it, except
+    /// an issued candidate when the server didn't refuse it (no connection, a server in trouble).
+    void Settle(bool succeeded, ResponseCode failure = ResponseCode::Forbidden);
     template <typename T>
     static void Dispatch(const std::string& route, Exchange exchange, bool arrayOperation, const Success<T>& success,
                          const Failure& failure, const Failure& onUnhandled);
@@ -189,6 +193,7 @@ private:
 
     std::string scope;
     std::optional<UserCredSaveData> pending;
+    bool pendingIssued = false;
     bool credentialReachable = true;
     engine::device::SecureStore* store = nullptr;
     engine::LifeToken life = engine::MakeLifeToken();

@@ -1,6 +1,7 @@
 #pragma once
 // The typed request operations of RestfulManager. Only the files that make requests include this, since it
 // brings in the JSON reader.
+#include "engine/core/Log.h"
 #include "foundation/GameDebug.h"
 #include "server/RestfulManager.h"
 #include "server/Wire.h"
@@ -65,7 +66,7 @@ void RestfulManager::PostArray(const B& body, std::string route, Success<std::ve
     Send("POST", route, Wire::Encode(body), useBaicAuth, lockGame,
          [route, success = std::move(success), failure = std::move(failure),
           onUnhandled = std::move(onUnhandled)](Exchange exchange) {
-             GameDebug::LogFormat("{0}: {1}", GameDebug::Restful, route, exchange.body);
+             engine::log::Info("{}", exchange.body); // rewards: the array replies carry no secret
              Dispatch<std::vector<T>>(route, std::move(exchange), true, success, failure, onUnhandled);
          });
 }

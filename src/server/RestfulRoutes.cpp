@@ -50,7 +50,7 @@ void RestfulManager::ShowFailResponseNotif(std::int64_t status, const std::strin
     auto& texts = Localization::LocalizationManager::Instance();
     const std::string message =
         status == 0 ? texts.GetText("connection-failed") : Format(texts.GetText("route-failed"), route, status);
-    ToastNotificationManager::Instance().MakeErrorNotif(message);
+    if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(message)) toast->Show();
     LoadScreenManager::OpenScene(LoadScreenManager::SceneName::Splash);
 }
 
@@ -61,7 +61,7 @@ void RestfulManager::Register(std::string userName, Success<User> onSuccessfulAc
     body.Market = GlobalData::Instance().MarketName();
     body.Name = std::move(userName);
     auto settleFailed = [this, onFailedAction](ErrorCode error) {
-        Settle(false);
+        Settle(false, error.ResponseCode);
         if (onFailedAction) onFailedAction(std::move(error));
     };
     Post<User>(body, "user/register",
@@ -73,7 +73,7 @@ void RestfulManager::Login(Success<User> onSuccessfulAction, Failure onFailedAct
     Command::Login body;
     body.Version = GlobalData::Instance().Version();
     auto settleFailed = [this, onFailedAction](ErrorCode error) {
-        Settle(false);
+        Settle(false, error.ResponseCode);
         if (onFailedAction) onFailedAction(std::move(error));
     };
     Post<User>(body, "user/login", Applying<User>(std::move(onSuccessfulAction), [this](const User&) { Settle(true); }),

@@ -185,6 +185,17 @@ TEST_F(MatchScene, EachTurnIsAnnouncedWithAPunchAndTheClockFollowsTheTimerSwitch
         EXPECT_TRUE(clock.ActiveSelf());
         Shot("match-turn-player" + suffix);
 
+        // The hand goes round once over the turn's time, and on while the clock is stopped (a shot plays).
+        engine::Object& hand = *GamePlayScene::Instance()->turnClock->hand;
+        const float turnTime = Match().TurnManager.RemainingTime;
+        Match().TurnManager.IsCounting(false);
+        const float stopped = hand.transform.LocalRotation();
+        h->StepSeconds(1);
+        const float moved = hand.transform.LocalRotation() - stopped; // eased: faster early in the round
+        EXPECT_GT(moved, 0.5f * 360 / turnTime);
+        EXPECT_LT(moved, 2.5f * 360 / turnTime);
+        Match().TurnManager.IsCounting(true);
+
         // A perfect shot's popup waits for the next turn.
         Match().ShowPerfectShot(*Match().PlayerData->Deck().front()->LogicUnit);
         h->Step();
@@ -196,6 +207,7 @@ TEST_F(MatchScene, EachTurnIsAnnouncedWithAPunchAndTheClockFollowsTheTimerSwitch
         EXPECT_EQ(popup->GetComponent<PopupSystem::PopupObject>()->text->GetText(), texts.GetText("perfect-text"));
         Shot("match-turn-enemy-perfect" + suffix);
         EXPECT_EQ(text.Key(), "enemy-turn");
+        EXPECT_LT(hand.transform.LocalRotation(), 360 / turnTime) << "a new round for the new turn";
         EXPECT_NE(text.GetText(), texts.GetText("your-turn"));
         EXPECT_GT(text.GetObject().transform.LocalScale().x, 1.05f) << "punched";
         h->StepSeconds(0.5f);

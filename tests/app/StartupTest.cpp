@@ -20,7 +20,9 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Runtime.h"
 #include "engine/testing/Harness.h"
+#include "engine/widgets/Canvas.h"
 #include "engine/widgets/Slider.h"
+#include "foundation/Extensions.h"
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/LoadScreen.h"
@@ -28,6 +30,8 @@
 #include "foundation/Notifications.h"
 #include "foundation/Preferences.h"
 #include "foundation/Tag.h"
+#include "menu/MainMenuManager.h"
+#include "menu/settings/SettingsPanel.h"
 #include "server/AvatarManager.h"
 #include "server/ConfigManager.h"
 #include "server/RestfulManager.h"
@@ -162,6 +166,37 @@ struct Startup : ::testing::Test {
         h->Type(name);
         h->Step(2);
         ASSERT_TRUE(h->Tap("Register"));
+    }
+    /// Runs `press` (a press of a Google sign-in button) and returns the page address it opened.
+    std::string GooglePageOf(const std::function<void()>& press) {
+        LogCapture log;
+        GamePlayBalance::Instance().debug = GameDebug::StartUp;
+        press();
+        const std::string said = log.out.str();
+        const auto at = said.find("Google Login ");
+        EXPECT_NE(at, std::string::npos) << said;
+        if (at == std::string::npos) return {};
+        return said.substr(at + 13, said.find('\n', at) - at - 13);
+    }
+    /// The stand-in page answers as the browser would, and its link comes back to the game.
+    void AnswerGooglePage(const std::string& page) {
+        std::string body;
+        engine::network::HttpClient::Main().Send({.url = engine::device::SafeUrl(page).value_or("")},
+                                                 [&](engine::network::HttpResponse reply) { body = reply.body; });
+        ASSERT_TRUE(Until([&] { return !body.empty(); }));
+        const auto link = body.find("zelkora://auth?");
+        ASSERT_NE(link, std::string::npos) << body;
+        app::DeepLinks().Deliver(body.substr(link, body.find('"', link) - link));
+    }
+    /// The texts of the toasts in view: slid down from their place above the top edge.
+    static std::vector<std::string> ToastsInView() {
+        std::vector<std::string> texts;
+        engine::Canvas* canvas = Extensions::DontDestroyCanvas();
+        if (!canvas) return texts;
+        for (const auto& child : canvas->GetObject().Children())
+            if (auto* toast = child->GetComponent<QuickNotificationSystem::ToastObject>())
+                if (toast->Rect().anchoredPosition.y <= 0 && toast->text) texts.push_back(toast->text->GetText());
+        return texts;
     }
     std::string StoredCredential() const {
         auto read = store->Read("authID@embedded");
@@ -308,6 +343,7 @@ TEST_F(Startup, ARefusedSignInOpensTheChoiceAndAnyOtherFailureKeepsTheCredential
     EXPECT_FALSE(Shown("SplashCanvas/SignInChoice/Content"));
     EXPECT_EQ(StoredCredential(), credential);
     h->StepSeconds(0.6f); // the box slides in
+    EXPECT_EQ(ToastsInView(), std::vector<std::string>{"Login Error CantConnectServer"});
     Shot("startup-failed-fa.png");
 
     // The server is back; trying again signs in again (and is refused again, as this credential is unknown).
@@ -322,9 +358,10 @@ TEST_F(Startup, AnOldBuildSeesOnlyTheUpdateDialogueAndAMissingVersionRowOffersTo
         std::optional<nlohmann::json> row;
         const char* stage;
         const char* dialogue;
+        const char* toast; // a key, or empty for none
     } cases[] = {
-        {nlohmann::json{{"currentVersion", 9}, {"forceVersion", 9}}, "force-update", "force-update"},
-        {std::nullopt, "version-missing", "startup-failed"},
+        {nlohmann::json{{"currentVersion", 9}, {"forceVersion", 9}}, "force-update", "force-update", ""},
+        {std::nullopt, "version-missing", "startup-failed", "version-missing"},
     };
     for (const auto& c : cases) {
         SetVersionRow(c.row);
@@ -337,6 +374,10 @@ TEST_F(Startup, AnOldBuildSeesOnlyTheUpdateDialogueAndAMissingVersionRowOffersTo
             EXPECT_TRUE(Dialogue().isShowing) << c.stage;
             EXPECT_EQ(DialogueKey(), c.dialogue);
             EXPECT_FALSE(Shown("SplashCanvas/LoadingBar")) << "no loading step starts";
+            EXPECT_EQ(ToastsInView(), *c.toast
+                                          ? std::vector<std::string>{LocalizationManager::Instance().GetText(c.toast)}
+                                          : std::vector<std::string>{})
+                << c.stage;
             if (std::string(c.stage) == "force-update") {
                 EXPECT_FALSE(Dialogue().canIgnore);
                 Shot("force-update-fa.png");
@@ -347,6 +388,17 @@ TEST_F(Startup, AnOldBuildSeesOnlyTheUpdateDialogueAndAMissingVersionRowOffersTo
         std::filesystem::remove_all(dir / "backend");
         ASSERT_TRUE(store->Erase("authID@embedded"));
     }
+}
+
+TEST_F(Startup, AnInvalidNameIsRefusedWithAToastInViewAndNeverSent) {
+    StartServer();
+    Launch();
+    RegisterByName("1ab");
+    h->StepSeconds(0.6f);
+    EXPECT_EQ(ToastsInView(), std::vector<std::string>{LocalizationManager::Instance().GetText("username-not-valid")});
+    EXPECT_EQ(Stage(), "choosing-sign-in");
+    EXPECT_TRUE(Shown("SplashCanvas/UsernamePanel/Content")) << "the panel stays for another try";
+    EXPECT_FALSE(Rest::Instance().HasPendingCredential());
 }
 
 TEST_F(Startup, ARealtimeServerThatNeverRegistersUsOffersToTryAgain) {
@@ -391,28 +443,51 @@ TEST_F(Startup, GoogleSignInKeepsTheOldCredentialUntilTheNewOneSignsIn) {
     ASSERT_TRUE(store->Write("authID@embedded", unknown));
     Launch();
     ASSERT_TRUE(Until([] { return Stage() == "choosing-sign-in"; })) << Stage();
-    std::string page;
-    {
-        LogCapture log;
-        GamePlayBalance::Instance().debug = GameDebug::StartUp;
-        ASSERT_TRUE(h->Tap("Google"));
-        const std::string said = log.out.str();
-        const auto at = said.find("Google Login ");
-        ASSERT_NE(at, std::string::npos) << said;
-        page = said.substr(at + 13, said.find('\n', at) - at - 13);
-    }
+    const std::string page = GooglePageOf([&] { ASSERT_TRUE(h->Tap("Google")); });
     EXPECT_EQ(Rest::Instance().DeviceID, "device-x");
     EXPECT_EQ(StoredCredential(), unknown);
-    std::string body;
-    engine::network::HttpClient::Main().Send({.url = engine::device::SafeUrl(page).value_or("")},
-                                             [&](engine::network::HttpResponse reply) { body = reply.body; });
-    ASSERT_TRUE(Until([&] { return !body.empty(); }));
-    const auto link = body.find("zelkora://auth?");
-    ASSERT_NE(link, std::string::npos) << body;
-    app::DeepLinks().Deliver(body.substr(link, body.find('"', link) - link));
+    AnswerGooglePage(page);
     ASSERT_TRUE(Until([] { return Stage() == "handed-over"; })) << Stage();
     EXPECT_NE(Rest::Instance().DeviceID, "device-x");
     EXPECT_NE(StoredCredential().find(Rest::Instance().DeviceID), std::string::npos);
+}
+
+TEST_F(Startup, GoogleSignInFromTheSettingsSignsInWithTheNewCredentialAndKeepsItAfterARestart) {
+    StartServer();
+    Launch();
+    TutorialManager::Instance().IsFullUnlocked = true; // a player past the lessons: the menu opens
+    RegisterByName("Shirin");
+    const auto menuReady = [] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); };
+    ASSERT_TRUE(Until(menuReady)) << Stage();
+    const std::uint32_t account = UserManager::Instance().UserData->ID;
+    const std::string oldDevice = Rest::Instance().DeviceID;
+
+    auto* settings = MainMenuManager::Instance()->PartAs<SettingsPanel>("settings");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(h->Tap("MenuCanvas/Lobby/Right/Settings"));
+    ASSERT_TRUE(Until([&] { return settings->IsOpen(); }));
+    h->StepSeconds(1.2f);
+    engine::Object* google = settings->GetObject().Find("Box/Google");
+    ASSERT_TRUE(google && google->ActiveInHierarchy());
+    const std::string page = GooglePageOf([&] { h->TapAt(h->ScreenPoint(*google)); });
+    // The page moves the account onto the new device: the old credential stops working there.
+    AnswerGooglePage(page);
+    ASSERT_TRUE(Until([] { return Stage() != "handed-over"; })) << "back to the splash";
+    ASSERT_TRUE(Until([] { return Stage() == "handed-over" || Stage() == "choosing-sign-in"; })) << Stage();
+    ASSERT_EQ(Stage(), "handed-over");
+    ASSERT_TRUE(Until(menuReady)) << Stage();
+    auto& rest = Rest::Instance();
+    EXPECT_EQ(UserManager::Instance().UserData->ID, account);
+    EXPECT_NE(rest.DeviceID, oldDevice);
+    EXPECT_FALSE(rest.HasPendingCredential());
+    EXPECT_NE(StoredCredential().find(rest.DeviceID), std::string::npos);
+
+    // Quit and start again: the stored credential is the new one and signs in to the same account.
+    Launch();
+    TutorialManager::Instance().IsFullUnlocked = true;
+    ASSERT_TRUE(Until([] { return Stage() == "handed-over" || Stage() == "choosing-sign-in"; })) << Stage();
+    ASSERT_EQ(Stage(), "handed-over");
+    EXPECT_EQ(UserManager::Instance().UserData->ID, account);
 }
 
 TEST_F(Startup, AvatarsFallBackToTheDefaultPicture) {

@@ -55,6 +55,24 @@ TEST_F(MenuFixture, LeaderboardOpensEmptyWhenTheServerFails) {
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
+TEST_F(MenuFixture, TheFeedbackAndRatingQuestionsLeaveTheMenuUndimmedAndCanBeDismissed) {
+    auto* feedback = Make<FeedbackManager>("templates/menu/feedback-panel.json");
+    ASSERT_NE(feedback, nullptr);
+    h->Step();
+    feedback->Setup();
+    auto* box = DialogueBoxSystem::DialogueBoxController::Instance();
+    ASSERT_NE(box, nullptr);
+    feedback->Show();
+    h->StepSeconds(0.5f);
+    ASSERT_TRUE(box->isShowing);
+    EXPECT_TRUE(box->canIgnore);
+    EXPECT_FLOAT_EQ(box->PanelBG->GetColor().a, 0.0f);
+    ASSERT_TRUE(h->Tap("Ok")); // liked: the rating question follows
+    ASSERT_TRUE(Until([&] { return box->isShowing && box->TextArea->Key() == "rate-us-please"; }));
+    EXPECT_TRUE(box->canIgnore);
+    EXPECT_FLOAT_EQ(box->PanelBG->GetColor().a, 0.0f);
+}
+
 TEST_F(MenuFixture, ADislikeSendsWhatThePlayerWrote) {
     auto* feedback = Make<FeedbackManager>("templates/menu/feedback-panel.json");
     ASSERT_NE(feedback, nullptr);

@@ -1,5 +1,7 @@
 // The shop screen by real presses against the game's own server, and its pictures in both languages.
 #include "MenuFixture.h"
+#include "app/StartupHooks.h"
+#include "foundation/Format.h"
 #include "foundation/Notifications.h"
 #include "menu/chests/RewardVisual.h"
 #include "menu/shop/ShopPanel.h"
@@ -172,6 +174,36 @@ TEST_F(ShopScreen, AFailedPurchasePaysNothingAndTheMenuGetsItsInputBack) {
     }
     Serve(app::ServerUrl());
     EXPECT_EQ(Client(), FreshSignIn());
+}
+
+TEST_F(ShopScreen, AFailedFetchSaysSoInAToastKeepsTheOffersAndLetsTheStartUpOfferToTryAgain) {
+    auto& manager = ShopManager::Instance();
+    const std::size_t offers = manager.ShopPack->StaticShops->size();
+    LoopbackServer server;
+    server.Reply(403, "{}");
+    Serve(server.Url("/"));
+    auto done = std::make_shared<bool>(false);
+    auto life = engine::MakeLifeToken();
+    engine::Scheduler::Main().Start(
+        [](engine::Task<> fetch, std::shared_ptr<bool> out) -> engine::Task<> {
+            co_await fetch;
+            *out = true;
+        }(manager.GetData(), done),
+        life);
+    ASSERT_TRUE(Until([&] { return manager.failed; }));
+    EXPECT_TRUE(app::StartupHooks::ShopData.failed()); // what the start-up's step reads
+    h->StepSeconds(0.6f);
+    EXPECT_FALSE(*done) << "a failed fetch doesn't pass for a loaded shop";
+    engine::Object* toast = h->Find("Toast");
+    ASSERT_NE(toast, nullptr);
+    auto* shown = toast->GetComponent<QuickNotificationSystem::ToastObject>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->Rect().anchoredPosition.y, 0) << "in view";
+    // The status by its name, as every start-up step's toast gives it.
+    EXPECT_EQ(shown->text->GetText(),
+              Format(Localization::LocalizationManager::Instance().GetText("Error While getting ShopData Balance {0}"),
+                     "Forbidden"));
+    EXPECT_EQ(manager.ShopPack->StaticShops->size(), offers);
 }
 
 TEST_F(ShopScreen, ALinkToAnOfferThatIsNotOnSaleLeavesTheShopShut) {

@@ -1,4 +1,5 @@
 #include "engine/assets/LoadContext.h"
+#include "foundation/FoundationFixture.h"
 #include "server/ArmyBalance.h"
 #include "server/ChestBalanceManager.h"
 #include "server/ConfigManager.h"
@@ -24,6 +25,9 @@ private:
     std::string key = "Tank";
     std::uint32_t id = 0;
 };
+
+/// A kind no entry is made of.
+class JetKind : public TankKind {};
 
 Army MakeArmy(std::uint32_t id, std::string name, std::vector<std::uint32_t> levels = {}) {
     Army army;
@@ -86,6 +90,12 @@ TEST_F(BalanceFixture, UnitEntriesJoinTheirServerRecordsByKeyAndSortByArmyId) {
     EXPECT_EQ(tank->GetUltimateServerBalance(1), nullptr);
     EXPECT_EQ(units.GetBalance(5), nullptr);
     EXPECT_EQ(units.GetBalance(0u)->ID(), 0u); // an unjoined entry has id 0
+
+    // A class lookup that misses names the class as written, for units and spells alike.
+    LogCapture log;
+    EXPECT_EQ(units.GetBalance<JetKind>(), nullptr);
+    EXPECT_EQ(SpellBalanceManager::Instance().GetBalance<JetKind>(), nullptr);
+    EXPECT_EQ(log.Take(), "info|No Unit Data Found with Type: JetKind\ninfo|No Spell Data Found with Type: JetKind\n");
 }
 
 TEST_F(BalanceFixture, SpellLevelsAreLookedUpByLevelAndNeverByANegativeOne) {

@@ -2,6 +2,8 @@
 #include "engine/device/DataDirectory.h"
 #include "engine/device/SecureStore.h"
 #include "engine/network/HttpClient.h"
+#include "foundation/FoundationFixture.h"
+#include "foundation/GamePlayBalance.h"
 #include "foundation/GlobalData.h"
 #include "foundation/SaveObject.h"
 #include "server/RestfulManager.h"
@@ -174,6 +176,16 @@ TEST_F(RestfulFixture, TheDispatchTableAndEveryWrapperAnswerTheirCaller) {
     }
 }
 
+TEST_F(RestfulFixture, AnArrayPostWritesItsReplyToTheLogWhateverTheCategories) {
+    GamePlayBalance::Instance().debug = 0;
+    LogCapture log;
+    bool answered = false;
+    server.Reply(200, R"([{"bundleType": 1, "amount": 5}])");
+    manager->ClaimChest(7, [&](auto) { answered = true; }, [&](auto) { answered = true; }, false);
+    ASSERT_TRUE(Until([&] { return answered; }));
+    EXPECT_NE(log.Take().find("info|[{\"bundleType\": 1, \"amount\": 5}]\n"), std::string::npos);
+}
+
 TEST_F(RestfulFixture, TheLockIsReleasedWhateverTheOutcome) {
     std::vector<bool> locks;
     manager->OnLockGame.Subscribe([&](bool locked) { locks.push_back(locked); });
@@ -246,6 +258,24 @@ TEST_F(RestfulFixture, TheCredentialInForceChangesOnlyWhenTheCandidateSignsIn) {
 
     // Nothing is stored until Save: a new process still finds the old credential.
     EXPECT_EQ(MakeManager()->DeviceID, "old-id");
+
+    // A candidate the server has issued (the account is already on it) outlives a trip back to the splash and
+    // a server in trouble; only a refusal drops it.
+    manager->OfferCredential("linked-id", "linked-pw", true);
+    manager->DropCredentialCandidate();
+    EXPECT_TRUE(manager->HasPendingCredential());
+    failed = false;
+    server.Reply(500, "");
+    manager->Login(nullptr, [&](auto) { failed = true; }, false);
+    ASSERT_TRUE(Until([&] { return failed; }));
+    EXPECT_TRUE(manager->HasPendingCredential());
+    failed = false;
+    server.Reply(403, "");
+    manager->Login(nullptr, [&](auto) { failed = true; }, false);
+    ASSERT_TRUE(Until([&] { return failed; }));
+    EXPECT_NE(server.Requests().back().find("Basic bGlua2VkLWlkOmxpbmtlZC1wdw=="), std::string::npos);
+    EXPECT_FALSE(manager->HasPendingCredential());
+    EXPECT_NE(manager->DeviceID, "linked-id");
 }
 
 TEST_F(RestfulFixture, EachServerKeepsItsOwnCredentialAndTheOldPlainFileMovesIntoTheStore) {

@@ -8,6 +8,9 @@
 #include "engine/input/Input.h"
 #include "foundation/Extensions.h"
 
+#include <algorithm>
+#include <glm/geometric.hpp>
+
 using namespace unitstest;
 
 namespace {
@@ -165,6 +168,29 @@ TEST(UnitHUD, ChangeColorPaintsTheNumbersAndTheirIconsInTheTeamColour) {
     EXPECT_FALSE(Extensions::GetColor(Team::Player) == Extensions::GetColor(Team::Opponent));
 }
 
+TEST(StatusEffects, AWreckBurnsWhereItStandsAndATrenchAlsoAWorldUnitHigher) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    ASSERT_TRUE(scene.Open({{"Gunner", 5, 3}}, {{"Tank", 1, 1}, {"Trench", 2, 3}, {"Gunner", 4, 5}}));
+    std::vector<glm::vec2> expected;
+    for (auto* unit : scene.opponents) {
+        auto& shown = UnitsScene::Scene(unit);
+        if (unit->LogicUnit->UnitType == Logic::UnitType::Equipment) expected.push_back(shown.Position());
+        if (unit->LogicUnit->UnitName == "Trench") expected.push_back(shown.Position() + glm::vec2(0, 1));
+        shown.OnDieAction.Invoke(Logic::HitResult{});
+    }
+    scene.harness.StepSeconds(1);
+    std::vector<glm::vec2> fires;
+    for (const auto& root : engine::Runtime::Main().ActiveScene().Roots())
+        if (root->Name() == "Fire") fires.push_back(root->transform.Position());
+    ASSERT_EQ(fires.size(), 3u) << "the tank's, the trench's two, and none for the soldier";
+    const auto near = [](glm::vec2 a, glm::vec2 b) { return glm::distance(a, b) < 0.01f; };
+    for (glm::vec2 at : expected)
+        EXPECT_TRUE(std::any_of(fires.begin(), fires.end(), [&](glm::vec2 f) { return near(f, at); }))
+            << at.x << "," << at.y;
+}
+
 TEST(StatusEffects, ADiversBombGoesOffAtTheFourthTurnChangeAndShowsWhatTheLogicDealt) {
     Preferences::ResetForTests();
     UnitsScene scene;
@@ -172,6 +198,11 @@ TEST(StatusEffects, ADiversBombGoesOffAtTheFourthTurnChangeAndShowsWhatTheLogicD
     ASSERT_TRUE(scene.Open({{"Diver", 5, 3}}, {{"Gunner", 5, 3}}));
     auto* target = scene.opponents[0];
     scene.TapThenTap(scene.players[0], UnitsScene::Scene(target).Position());
+    auto& diver = UnitsScene::Scene(scene.players[0]);
+    const glm::vec2 home = diver.Position();
+    ASSERT_TRUE(diver.HUD);
+    ASSERT_TRUE(scene.harness.StepUntil([&] { return glm::distance(diver.Position(), home) > 0.5f; }));
+    EXPECT_TRUE(diver.HUD->GetObject().ActiveSelf()) << "the diver keeps its panel while it dives";
     ASSERT_TRUE(scene.PlayOut());
     auto& shown = UnitsScene::Scene(target);
     EXPECT_NE(shown.BuffContainer->HasBuff<Visual::DiverUnit::DiverBombBuff>(), nullptr);

@@ -160,7 +160,8 @@ std::unique_ptr<SpellKindBalance> MakeSpellBalance(std::string_view name) {
     return nullptr;
 }
 
-std::unique_ptr<SpellBase> MakeSpell(std::string_view name) {
+namespace {
+std::unique_ptr<SpellBase> MakeSpellOfClass(std::string_view name) {
     if (name == "AtomicBomb") return std::make_unique<AtomicBomb>();
     if (name == "Grenade") return std::make_unique<Grenade>();
     if (name == "FireCracker") return std::make_unique<FireCracker>();
@@ -169,6 +170,14 @@ std::unique_ptr<SpellBase> MakeSpell(std::string_view name) {
     if (name == "Nurse") return std::make_unique<Nurse>();
     if (name == "Shield") return std::make_unique<Shield>();
     return nullptr;
+}
+} // namespace
+
+std::unique_ptr<SpellBase> MakeSpell(std::string_view name) {
+    auto spell = MakeSpellOfClass(name);
+    GameDebug::Log("Spell Type Found " + (spell ? "SpellSystem." + std::string(name) : std::string()),
+                   GameDebug::Logic);
+    return spell;
 }
 
 } // namespace SpellSystem

@@ -10,7 +10,6 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/RectTransform.h"
-#include "foundation/Extensions.h"
 #include "foundation/GlobalData.h"
 #include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
@@ -35,7 +34,7 @@ bool EndMatchRewardVisual::Setup(const ServerConnection::Reward& reward) {
     case BundleTypes::XP:
     case BundleTypes::HAT:
     case BundleTypes::AVATAR:
-        Repaint(static_cast<int>(Extensions::ToIconID(static_cast<int>(reward.BundleType))));
+        IconSystem::IconManager::Instance().GetIcon(reward.BundleType, Painter());
         return true;
     case BundleTypes::CHEST:
     case BundleTypes::NEW_CHEST:
@@ -50,10 +49,13 @@ bool EndMatchRewardVisual::Setup(const ServerConnection::Reward& reward) {
 }
 
 void EndMatchRewardVisual::Repaint(int iconID) {
-    IconSystem::IconManager::Instance().GetIcon(static_cast<IconSystem::IconID>(iconID),
-                                                [image = icon](const engine::Sprite* sprite) {
-                                                    if (image && sprite) image->SetSprite(sprite);
-                                                });
+    IconSystem::IconManager::Instance().GetIcon(static_cast<IconSystem::IconID>(iconID), Painter());
+}
+
+IconSystem::SpriteCallback EndMatchRewardVisual::Painter() const {
+    return [image = icon](const engine::Sprite* sprite) {
+        if (image && sprite) image->SetSprite(sprite);
+    };
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // 0 a draw. Animation settings are the scene's.
 #include "engine/tweens/Ease.h"
 #include "engine/tweens/Tween.h"
+#include "foundation/Icons.h"
 #include "foundation/Panel.h"
 #include "server/Records.h"
 
@@ -29,6 +30,10 @@ public:
     bool Setup(const ServerConnection::Reward& reward);
     void Repaint(int iconID);
     void Load(const nlohmann::json& json, engine::LoadContext& ctx) override;
+
+private:
+    /// Puts an arriving sprite on the icon, if the icon is still there.
+    IconSystem::SpriteCallback Painter() const;
 };
 
 class EndMatchPanelManager : public engine::Named<"EndMatchPanelManager", PanelSystem::Panel> {

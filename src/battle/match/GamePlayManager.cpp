@@ -141,6 +141,7 @@ UniversalUnitData* GamePlayManager::MakeUnit(const GameplaySystem::Data::DeckDat
     // The ultimate's numbers at the unit's level must exist too: without them its ultimate can't be armed.
     const Logic::UnitBalance* ultimate = GetUnitUltimateData(entry.UnitID, entry.Level);
     const auto maker = kind ? Logic::FindUnitKind(kind->Key) : nullptr;
+    if (kind) GameDebug::Log("Unit Type Found " + (maker ? "Logic." + kind->Key : std::string()), GameDebug::Logic);
     if (!kind || !balance || !ultimate || !maker) {
         engine::log::Error("no unit {} at level {} to place", entry.UnitID, entry.Level);
         return nullptr;

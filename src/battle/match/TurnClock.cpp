@@ -52,7 +52,12 @@ void TurnClock::Show(::Team team) {
     if (leftTurn) leftTurn->SetActive(playing && side == ::Side::Left);
     if (rightTurn) rightTurn->SetActive(playing && side == ::Side::Right);
     PaintFace(team);
-    roundTime = match->TurnManager.RemainingTime;
+    // The hand goes round once over the turn's time, whether or not the clock is stopped meanwhile.
+    if (engine::Object* h = hand.Get(); h && playing) {
+        engine::Tweens::Complete(*h);
+        h->transform.SetLocalRotation(0);
+        engine::Tweens::LocalRotate(*h, 360, match->TurnManager.RemainingTime, engine::RotateMode::Beyond360);
+    }
 }
 
 void TurnClock::PaintFace(::Team team) {
@@ -65,8 +70,4 @@ void TurnClock::Update() {
     if (!match) return;
     const auto& turns = match->TurnManager;
     if (timeText) timeText->SetText(turns.RemainingText());
-    if (engine::Object* h = hand.Get()) {
-        const float done = roundTime > 0 ? 1.0f - turns.RemainingTime / roundTime : 0.0f;
-        h->transform.SetLocalRotation(-360.0f * done); // clockwise
-    }
 }

@@ -34,7 +34,6 @@ public:
 
 private:
     GamePlayManager* match = nullptr;
-    float roundTime = 0; // seconds the hand takes for its round this turn
 
     void Show(::Team team);
     /// The clock in the colour of the team's side.

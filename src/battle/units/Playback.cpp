@@ -71,7 +71,8 @@ void BulletVisualCommand::Start(engine::Task<> task) {
         engine::Scheduler::Main().Start(std::move(task));
 }
 
-Flight BulletVisualCommand::Fire(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay) {
+Flight BulletVisualCommand::Fire(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay,
+                                 const std::function<void()>& onMade) {
     Flight flight;
     flight.logic = bullet;
     const engine::TemplateAsset* prefab = bullet ? GetBulletPrefab(*bullet) : nullptr;
@@ -86,6 +87,7 @@ Flight BulletVisualCommand::Fire(const std::shared_ptr<Logic::Bullet>& bullet, f
     made->transform.SetPosition(start);
     flight.bullet = projectile->GetHandle<Bullet>();
     flight.state = projectile->State();
+    if (onMade) onMade();
     projectile->Shoot(bullet, speed, delay, -1);
     return flight;
 }
@@ -123,9 +125,10 @@ engine::Task<> SingleShotPlayback::WindUp(std::shared_ptr<SingleShotPlayback> se
     PlaySound(self->row.startSound);
     if (delay > 0) co_await engine::WaitForSeconds(delay);
     using Firing = SingleShotRow::Firing;
-    if (self->row.firingAt == Firing::BeforeCreate || self->row.firingAt == Firing::AfterCreate)
-        PlaySound(self->row.firingSound); // creation and firing happen in one call
-    self->spawnedBullet = Fire(self->bullet, -1, 0);
+    if (self->row.firingAt == Firing::BeforeCreate) PlaySound(self->row.firingSound);
+    self->spawnedBullet = Fire(self->bullet, -1, 0, [self] {
+        if (self->row.firingAt == Firing::AfterCreate) PlaySound(self->row.firingSound);
+    });
     if (self->row.firingAt == Firing::AfterShoot) PlaySound(self->row.firingSound);
     self->isExecuting = true;
 }
@@ -265,13 +268,10 @@ engine::Task<> DiverVisualCommand::Dive(std::shared_ptr<DiverVisualCommand> self
     SceneUnit* diver = self->Shooter();
     const glm::vec2 start = diver->GetTransform().Position();
     auto* target = SceneUnit::Of(item.hittedUnits.front().HittedUnit);
-    // The diver's panel stays behind while it swims over, so that it never covers the target's.
-    if (diver->HUD) diver->HUD->GetObject().SetActive(false);
     if (target) co_await engine::Tweens::Move(diver->GetObject(), target->Position(), 0.5f);
     if (target && target->BuffContainer)
         target->BuffContainer->AddBuff(std::make_shared<DiverUnit::DiverBombBuff>(self->visual), diver);
     co_await engine::Tweens::Move(diver->GetObject(), start, 0.5f).SetDelay(0.5f);
-    if (diver->HUD) diver->HUD->GetObject().SetActive(true);
     self->SetDone(true);
 }
 

@@ -17,6 +17,7 @@
 #include "battle/units/Projectiles.h"
 #include "engine/tasks/Scheduler.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,9 @@ protected:
     /// "shoot" and the aim of the shooter toward a world point.
     void Aim(glm::vec2 target) const;
     /// Makes the projectile of a logic bullet and fires it. A projectile that cannot be made has arrived.
-    static Flight Fire(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay);
+    /// Makes the bullet's projectile and shoots it; `onMade` runs between the two, only if it was made.
+    static Flight Fire(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay,
+                       const std::function<void()>& onMade = {});
     /// Starts GetHit for one hit; the task runs with the hit unit.
     static void ShowHit(const Logic::HitResult& hit, std::vector<engine::TaskId>& tasks);
     static void ShowHits(const Logic::Bullet& bullet, std::vector<engine::TaskId>& tasks);

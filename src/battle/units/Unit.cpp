@@ -221,9 +221,7 @@ engine::Task<> SceneUnit::OnDie(Logic::HitResult result) {
 void SceneUnit::OnUnitDie(const Logic::HitResult&) {
     if (!LogicUnit || LogicUnit->UnitType != Logic::UnitType::Equipment) return;
     auto* assets = &AssetManager::Instance();
-    // A wreck's rig marks where its fire burns; without one it burns on the unit's position.
-    const int fireBone = Skeleton ? Skeleton->FindBone("fire") : -1;
-    const glm::vec2 at = fireBone >= 0 ? Skeleton->BonePosition(fireBone) : Position();
+    const glm::vec2 at = Position();
     const bool trench = dynamic_cast<Logic::Trench*>(LogicUnit) != nullptr;
     const engine::AssetRef fire = assets->FireObject;
     assets->InstantiateAsset(fire, at, [trench, fire, at](engine::Object&) {

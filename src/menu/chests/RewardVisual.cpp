@@ -6,7 +6,6 @@
 #include "engine/rendering/Sprite.h"
 #include "engine/text/Unicode.h"
 #include "foundation/ColorManager.h"
-#include "foundation/Extensions.h"
 #include "foundation/GameDebug.h"
 #include "server/ArmyBalance.h"
 #include "server/ChestBalanceManager.h"
@@ -26,6 +25,13 @@ bool InRange(BundleTypes t) {
 void PaintIcon(engine::Handle<engine::Image> image, IconID id) {
     if (!image) return;
     IconSystem::IconManager::Instance().GetIcon(id, [image](const engine::Sprite* s) {
+        if (image && s) image->SetSprite(s);
+    });
+}
+
+void PaintIcon(engine::Handle<engine::Image> image, BundleTypes kind) {
+    if (!image) return;
+    IconSystem::IconManager::Instance().GetIcon(kind, [image](const engine::Sprite* s) {
         if (image && s) image->SetSprite(s);
     });
 }
@@ -177,7 +183,7 @@ bool RewardVisual::Setup(const ServerConnection::Reward& reward, bool useCard, b
         }
         break;
     default:
-        Repaint(Extensions::ToIconID(static_cast<int>(reward.BundleType)));
+        PaintIcon(icon, reward.BundleType);
         Title(std::string(BundleTypeName(reward.BundleType)));
         break;
     }
@@ -265,7 +271,7 @@ bool ChestRewardVisual::Setup(const ServerConnection::ChestContent& content, boo
             if (const engine::Sprite* s = ClosedChest(content.ID)) Icon->SetSprite(s);
         break;
     default:
-        Repaint(Extensions::ToIconID(static_cast<int>(content.Type)));
+        PaintIcon(Icon, content.Type);
         break;
     }
     if (hasTitle && nameText)

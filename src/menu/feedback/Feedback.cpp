@@ -36,7 +36,7 @@ void FeedbackManager::Show() {
         box->SetTextKey("give-us-feedback")
             .OnOkButton("like", OnLikeAction)
             .OnNoButton("dislike", OnDislikeAction)
-            .Show(true, 0.6f);
+            .Show(true, 0);
 }
 
 void FeedbackManager::Liked() {
@@ -51,7 +51,7 @@ engine::Task<> FeedbackManager::AskForRating() {
         box->SetTextKey("rate-us-please")
             .OnOkButton("rate-us", OnRateUsAction)
             .OnNoButton("rate-later", OnLaterAction)
-            .Show(true, 0.6f);
+            .Show(true, 0);
 }
 
 void FeedbackManager::RateUs() {

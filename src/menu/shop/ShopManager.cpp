@@ -2,12 +2,13 @@
 
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Time.h"
+#include "foundation/Format.h"
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
+#include "server/ChestBalanceManager.h"
 #include "server/RestfulManager.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -22,18 +23,18 @@ void Complete(ServerConnection::ShopPack& pack) {
 
 engine::Task<> ShopManager::GetData() {
     auto done = std::make_shared<bool>(false);
+    failed = false;
     RestfulManager::Instance().GetShop(
         [this, done](RestfulManager::ResponseData<ServerConnection::ShopPack> reply) {
             RepaintData(std::move(reply.Data));
             *done = true;
         },
-        [done](RestfulManager::ErrorCode error) {
-            const std::string text =
-                Localization::LocalizationManager::Instance().GetText("Error While getting ShopData Balance {0}");
-            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
-                    fmt::format(fmt::runtime(text), static_cast<int>(error.ResponseCode))))
+        [this](RestfulManager::ErrorCode error) {
+            failed = true;
+            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(Format(
+                    Localization::LocalizationManager::Instance().GetText("Error While getting ShopData Balance {0}"),
+                    ResponseCodeName(error.ResponseCode))))
                 toast->Show();
-            *done = true;
         },
         true);
     co_await engine::WaitUntil([done] { return *done; });

@@ -37,8 +37,11 @@ public:
     std::vector<ShopPrefab> ShopIconsPrefabs;
     std::vector<DynamicShopLink> dynamicShops;
 
-    /// Fetches the shop once. A failure is shown as a toast and keeps what was there (an empty pack on
-    /// the first start), so the start-up goes on.
+    /// The last GetData's request failed (toasted): it doesn't complete, and the start-up offers to try again.
+    bool failed = false;
+
+    /// Fetches the shop once. A failure is shown as a toast, keeps what was there and sets `failed`; the
+    /// task then completes only if a later try succeeds.
     engine::Task<> GetData();
     /// The fixed offer of that name; null (logged) when the server has none.
     const ServerConnection::Shop* GetStaticShop(const std::string& id) const;

@@ -1,6 +1,9 @@
 // Whole local matches without a scene: set-up order, the road of a command, turns, the end check and
 // the tutorial's filter.
 #include "MatchFixture.h"
+#include "battle/abilities/Spells.h"
+#include "foundation/FoundationFixture.h"
+#include "foundation/GameDebug.h"
 
 using namespace matchtest;
 using GameplaySystem::Modes::DeckArmy;
@@ -169,6 +172,24 @@ TEST_F(MatchTest, ADeathAtATurnChangeEndsTheMatchButAnEmptySideAloneDoesNot) {
     match->TurnManager.DefaultChangeCurrentTeam();
     EXPECT_EQ(match->State, State::Playing);
     EXPECT_EQ(match->TurnManager.CurrentTeam, Team::Opponent);
+}
+
+TEST_F(MatchTest, TheUnitAndSpellFactoriesLogTheClassTheyFound) {
+    auto& mode = Mode<TutorialMatchMode>();
+    ASSERT_TRUE(Open(mode));
+    catalog.kinds[6]->Key = "Nobody"; // an entry whose key names no class
+    GamePlayBalance::Instance().debug = GameDebug::Logic;
+    LogCapture log;
+    EXPECT_NE(match->MakeUnit({1, "", 1, 0, 0}, Team::Player), nullptr);
+    EXPECT_EQ(match->MakeUnit({6, "", 1, 0, 1}, Team::Player), nullptr);
+    EXPECT_NE(SpellSystem::MakeSpell("Grenade"), nullptr);
+    EXPECT_EQ(SpellSystem::MakeSpell("Nobody"), nullptr);
+    GamePlayBalance::Instance().debug = 0;
+    const std::string said = log.Take();
+    for (const char* line :
+         {"Logic Simulation: Unit Type Found Logic.Gunner\n", "Logic Simulation: Unit Type Found \n",
+          "Logic Simulation: Spell Type Found SpellSystem.Grenade\n", "Logic Simulation: Spell Type Found \n"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << said;
 }
 
 TEST_F(MatchTest, TheTutorialFilterCanDropOrReplaceACommandAndTheTurnStays) {
