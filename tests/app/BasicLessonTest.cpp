@@ -113,34 +113,13 @@ struct BasicLesson : ::testing::Test {
     /// The game starts afresh, as after quitting it, on the board side and in the language given.
     void Launch(::Side side, Language language) {
         engine::Runtime::Main().Reset(); // what the last run left on screen goes with it
-        h.reset();
-        ResetManagers();
-        Rest::Instance().SetCredentialStore(store.get());
-        app::UseEmbedded(server.get());
-        h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, 1, 1.0f / 30); // a lesson lasts minutes
-        ASSERT_TRUE(h->Ready());
-        ASSERT_TRUE(app::Boot());
+        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), ResetManagers, 1, 1.0f / 30));
         Preferences::SetSide(side);
         LocalizationManager::Instance().SetLanguage(language);
         h->Step(2);
     }
-    void Register(const std::string& name) {
-        ASSERT_TRUE(Until([&] { return h->Find("Username") && h->Tap("Username"); }, 60));
-        h->Step(2);
-        ASSERT_TRUE(h->Tap("Field"));
-        h->Type(name);
-        h->Step(2);
-        ASSERT_TRUE(h->Tap("Register"));
-    }
-    bool Until(const std::function<bool()>& done, double seconds = 240) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h->Step();
-            engine::network::HttpClient::Main().Wait(0.001);
-        }
-        return true;
-    }
+    void Register(const std::string& name) { game_start::Register(*h, name); }
+    bool Until(const std::function<bool()>& done, double seconds = 240) { return game_start::Until(*h, done, seconds); }
     static TutorialManager::Route& Lesson() { return TutorialManager::Instance().Routes.at("gameplay-basics"); }
     static std::string Said() {
         if (!Tag::HasTag("tutor")) return {};
@@ -460,4 +439,44 @@ TEST_F(BasicLesson, AStepThatFailsEndsTheLessonUnfinishedTakesItsThingsAwayAndOp
     EXPECT_FALSE(TutorialManager::Instance().HasTutorial("gameplay-basics"));
     Launch(::Side::Left, Language::EN);
     EXPECT_TRUE(Until([] { return Said() == "tutor-step1"; }));
+}
+
+TEST_F(BasicLesson, TheEnemyHelicopterFiresWhenTheLastShotHasPlayedOrAtOnceWhenNothingPlays) {
+    const struct {
+        int enemyGunnerHealth; // before the guided shot
+        bool atOnce;
+    } rows[] = {{1, false}, {1000, true}};
+    bool registered = false;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.enemyGunnerHealth);
+        Launch(::Side::Left, Language::EN);
+        if (!registered) Register("Watcher");
+        registered = true;
+        ASSERT_TRUE(Until([] { return Lesson().IsRunning(); }));
+        const std::size_t from = log.out.str().size();
+        bool set = false, spoken = false;
+        Follow({5}, false, [&](int step) {
+            if (step == 9 && !set) {
+                // The guided shot kills the enemy gunner, whose death still plays when step 11 starts, or
+                // leaves it standing, and its playback ends with the hit.
+                set = true;
+                auto* enemy = Tag::GetObject<Visual::SceneUnit>("enemy-gunner-unit");
+                Logic::Unit& logic = *enemy->LogicUnit;
+                Logic::UnitBalance balance;
+                balance.damage = logic.Damage();
+                balance.ultimateDamage = logic.UltimateDamage();
+                balance.health = row.enemyGunnerHealth;
+                logic.SetBalance(balance);
+                enemy->UpdateState();
+            }
+            if (step == 11) spoken = spoken || Said() == "tutor-step11";
+            return step < 12;
+        });
+        EXPECT_TRUE(set);
+        EXPECT_TRUE(spoken) << "the volley hit the player's helicopter";
+        EXPECT_EQ(CurrentStep(), 12);
+        const std::string said = log.out.str().substr(from);
+        EXPECT_EQ(said.find("nothing plays, so the enemy helicopter fires at once") != std::string::npos, row.atOnce)
+            << said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
+    }
 }

@@ -1,6 +1,12 @@
 #pragma once
 // What the tests that start the whole game share: the managers of the account and the start-up made anew, as after
-// quitting the game, and the log capture of the foundation tests.
+// quitting the game, the log capture of the foundation tests, and the start itself: a new window, the game booted
+// into its splash scene on a server of the test's, and a new player registering a name as a player does.
+#include "app/Boot.h"
+#include "app/Services.h"
+#include "engine/device/SecureStore.h"
+#include "engine/network/HttpClient.h"
+#include "engine/testing/Harness.h"
 #include "foundation/FoundationFixture.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
@@ -10,6 +16,16 @@
 #include "server/RestfulManager.h"
 #include "server/SocketConnectionManager.h"
 #include "server/UserManager.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace backend {
+class Backend;
+}
 
 namespace game_start {
 
@@ -23,6 +39,45 @@ inline void ResetAccountManagers() {
     LoadScreenManager::ResetForTests();
     Preferences::ResetForTests();
     Localization::LocalizationManager::ResetForTests();
+}
+
+/// The game starts afresh, as after quitting it: the last window goes, `reset` makes the managers anew, and a
+/// new window (1280x720, seeded, of fixed frames) boots into the splash scene, pointed at `store` for its credential
+/// and at the embedded `server`, or without one at `url` (whose credential is the embedded backend's when
+/// `urlIsEmbedded`).
+inline void Launch(std::unique_ptr<engine::Harness>& h, engine::device::SecureStore* store, backend::Backend* server,
+                   const std::function<void()>& reset, std::uint64_t seed = 1, float frameSeconds = 1.0f / 60,
+                   const std::string& url = {}, bool urlIsEmbedded = true) {
+    h.reset();
+    if (reset) reset();
+    ServerConnection::Restful::RestfulManager::Instance().SetCredentialStore(store);
+    app::UseEmbedded(server);
+    if (!server && !url.empty()) app::UseServer(url, urlIsEmbedded);
+    h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, seed, frameSeconds);
+    ASSERT_TRUE(h->Ready());
+    ASSERT_TRUE(app::Boot());
+}
+
+/// Frames, with the network's replies let in between, until `done` holds (at most `seconds` of real time: a
+/// loaded machine is slow).
+inline bool Until(engine::Harness& h, const std::function<bool()>& done, double seconds = 240, double wait = 0.001) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        h.Step();
+        engine::network::HttpClient::Main().Wait(wait);
+    }
+    return true;
+}
+
+/// A new player registers `name` through the user-name panel, as a player does.
+inline void Register(engine::Harness& h, const std::string& name) {
+    ASSERT_TRUE(Until(h, [&] { return h.Find("Username") && h.Tap("Username"); }, 60));
+    h.Step(2);
+    ASSERT_TRUE(h.Tap("Field"));
+    h.Type(name);
+    h.Step(2);
+    ASSERT_TRUE(h.Tap("Register"));
 }
 
 } // namespace game_start

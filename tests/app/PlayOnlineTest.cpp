@@ -117,11 +117,7 @@ struct PlayOnline : ::testing::Test {
         options.clock = &clock;
         options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
         server = std::make_unique<backend::Backend>(options);
-        Rest::Instance().SetCredentialStore(store.get());
-        app::UseEmbedded(server.get());
-        h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, 11, 1.0f / 15);
-        ASSERT_TRUE(h->Ready());
-        ASSERT_TRUE(app::Boot());
+        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), nullptr, 11, 1.0f / 15));
         TutorialManager::Instance().IsFullUnlocked = true; // a player past the lessons: the menu opens
         h->Step(2);
     }
@@ -136,13 +132,7 @@ struct PlayOnline : ::testing::Test {
     }
     /// Frames, with the network's replies let in between, until `done` holds (at most `seconds` of real time).
     bool Until(const std::function<bool()>& done, double seconds = 240) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h->Step();
-            engine::network::HttpClient::Main().Wait(0.002);
-        }
-        return true;
+        return game_start::Until(*h, done, seconds, 0.002);
     }
     static GamePlayManager* Match() { return GamePlayScene::Instance() ? GamePlayScene::Instance()->Match() : nullptr; }
 
@@ -176,12 +166,7 @@ struct PlayOnline : ::testing::Test {
 } // namespace
 
 TEST_F(PlayOnline, PlayMeetsTheComputerAndTheMatchEndsInTheServersVerdict) {
-    ASSERT_TRUE(h->Tap("Username"));
-    h->Step(2);
-    ASSERT_TRUE(h->Tap("Field"));
-    h->Type("Golnaz");
-    h->Step(2);
-    ASSERT_TRUE(h->Tap("Register"));
+    ASSERT_NO_FATAL_FAILURE(game_start::Register(*h, "Golnaz"));
     ASSERT_TRUE(Until([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); }))
         << SplashScreenManager::Stage();
     ASSERT_TRUE(SocketConnectionManager::Instance().Registered());
@@ -259,13 +244,7 @@ struct Device {
     std::unique_ptr<engine::Harness> h;
 
     bool Until(const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h->Step();
-            engine::network::HttpClient::Main().Wait(0.002);
-        }
-        return true;
+        return game_start::Until(*h, done, seconds, 0.002);
     }
 };
 
@@ -286,22 +265,13 @@ TEST(OnlineProcesses, OneDevice) {
     std::filesystem::create_directories(d.dir);
     engine::device::SetDataDirectory(d.dir);
     d.store = std::make_unique<engine::device::SecureStore>(d.dir / "s.sealed", d.dir / "s.key", nullptr);
-    ResetManagers();
-    Rest::Instance().SetCredentialStore(d.store.get());
-    app::UseServer(url, false);
-    d.h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720}, name.size(), 1.0f / 15);
-    ASSERT_TRUE(d.h->Ready());
-    ASSERT_TRUE(app::Boot());
+    ASSERT_NO_FATAL_FAILURE(
+        game_start::Launch(d.h, d.store.get(), nullptr, ResetManagers, name.size(), 1.0f / 15, url, false));
     TutorialManager::Instance().IsFullUnlocked = true;
     d.h->Step(2);
     Preferences::SetSide(std::string(Env("ZELKORA_DEVICE_SIDE")) == "right" ? Side::Right : Side::Left);
 
-    ASSERT_TRUE(d.h->Tap("Username"));
-    d.h->Step(2);
-    ASSERT_TRUE(d.h->Tap("Field"));
-    d.h->Type(name);
-    d.h->Step(2);
-    ASSERT_TRUE(d.h->Tap("Register"));
+    ASSERT_NO_FATAL_FAILURE(game_start::Register(*d.h, name));
     ASSERT_TRUE(d.Until([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); }, 300));
     ASSERT_TRUE(d.h->Tap("Play"));
     ASSERT_TRUE(d.Until([] { return PlayOnline::Match() && PlayOnline::Match()->IsPlaying(); }, 300))

@@ -117,35 +117,17 @@ struct SpellLesson : ::testing::Test {
     void Launch() {
         h.reset();
         engine::Scheduler::Main().Clear();
-        ResetManagers();
-        Rest::Instance().SetCredentialStore(store.get());
-        app::UseEmbedded(server.get());
-        h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720});
-        ASSERT_TRUE(h->Ready());
-        ASSERT_TRUE(app::Boot());
+        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), ResetManagers));
         Preferences::SetSide(side);
         LocalizationManager::Instance().SetLanguage(language);
         h->Step(2);
     }
     /// Frames, with the network's replies let in between, until `done` holds.
-    bool Until(const std::function<bool()>& done, double seconds = 240) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h->Step();
-            engine::network::HttpClient::Main().Wait(0.001);
-        }
-        return true;
-    }
+    bool Until(const std::function<bool()>& done, double seconds = 240) { return game_start::Until(*h, done, seconds); }
     /// A new account whose first lesson is done, then the game quit and started again.
     void ReturningPlayer() {
-        Launch();
-        ASSERT_TRUE(h->Tap("Username"));
-        h->Step(2);
-        ASSERT_TRUE(h->Tap("Field"));
-        h->Type("Sara");
-        h->Step(2);
-        ASSERT_TRUE(h->Tap("Register"));
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_NO_FATAL_FAILURE(game_start::Register(*h, "Sara"));
         ASSERT_TRUE(Until([] { return SplashScreenManager::Stage() == "handed-over"; }));
         bool saved = false;
         ServerConnection::Messages::Command::SetTutorial done;

@@ -122,26 +122,13 @@ struct Startup : ::testing::Test {
     }
     /// The game starts: its managers fresh, pointed at our server and store, and the splash scene loaded.
     void Launch() {
-        h.reset();
-        ResetManagers();
-        Rest::Instance().SetCredentialStore(store.get());
-        app::UseEmbedded(server.get());
-        if (!server) app::UseServer(url, true);
-        h = std::make_unique<engine::Harness>(glm::ivec2{1280, 720});
-        ASSERT_TRUE(h->Ready());
-        ASSERT_TRUE(app::Boot());
+        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), ResetManagers, 1, 1.0f / 60, url));
         h->Step(2);
         ASSERT_NE(SplashScreenManager::Instance(), nullptr);
     }
     /// Frames, with the network's replies let in between, until `done` holds (at most `seconds` of real time).
-    bool Until(const std::function<bool()>& done, double seconds = 240) { // a loaded machine is slow
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h->Step();
-            engine::network::HttpClient::Main().Wait(0.002);
-        }
-        return true;
+    bool Until(const std::function<bool()>& done, double seconds = 240) {
+        return game_start::Until(*h, done, seconds, 0.002);
     }
     static std::string Stage() { return SplashScreenManager::Stage(); }
     bool Shown(const char* path) const {
@@ -159,14 +146,7 @@ struct Startup : ::testing::Test {
         EXPECT_TRUE(h->Screenshot((folder / name).string())) << name;
     }
     /// Registers `name` through the user-name panel, as a player does.
-    void RegisterByName(const std::string& name) {
-        ASSERT_TRUE(h->Tap("Username"));
-        h->Step(2);
-        ASSERT_TRUE(h->Tap("Field"));
-        h->Type(name);
-        h->Step(2);
-        ASSERT_TRUE(h->Tap("Register"));
-    }
+    void RegisterByName(const std::string& name) { game_start::Register(*h, name); }
     /// Runs `press` (a press of a Google sign-in button) and returns the page address it opened.
     std::string GooglePageOf(const std::function<void()>& press) {
         LogCapture log;

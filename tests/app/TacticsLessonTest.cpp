@@ -175,3 +175,34 @@ TEST_P(ImpatientTacticsLesson, AnImpatientPlayerStillFinishesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ImpatientTacticsLesson, ::testing::Values(31u, 8u, 54u));
+
+TEST_F(TacticsLesson, ADeckWithoutAGunnerEndsTheLessonUnfinishedAndGivesTheMenuBackUntilTheNextStart) {
+    // The sniper stands where the gunner stood, which goes back to the list.
+    auto& user = *UserManager::Instance().UserData;
+    std::optional<ServerConnection::UserArmy> sniper;
+    for (const auto& army : *user.Armies)
+        if (army.ID == 5) sniper = army;
+    ASSERT_TRUE(sniper.has_value());
+    for (auto& deck : *user.Decks)
+        if (deck.IsActive && deck.Armies)
+            for (auto& cell : *deck.Armies)
+                if (cell.ArmyData && cell.ArmyData->ID == 1) cell.ArmyData = sniper;
+    auto& menu = OpenTactics();
+    ASSERT_TRUE(Follow()); // the word of introduction; the drag has no gunner to point at
+    ASSERT_TRUE(Wait([&] { return !Lesson().IsRunning(); }));
+    EXPECT_FALSE(Lesson().IsFinished());
+    h->Step(2);
+    for (const char* name : {"tutor", "finger", "unit", "from-unit", "spellSlider"})
+        EXPECT_FALSE(Tag::HasTag(name)) << name;
+    EXPECT_EQ(panel->SwapedUnits.Count(), 0u);
+    EXPECT_EQ(panel->SwapedOut.Count(), 0u);
+    ASSERT_NE(MenuTouches(), nullptr) << "the menu takes touches again";
+    EXPECT_EQ(menu.graphicRaycaster.Get(), MenuTouches());
+    EXPECT_NE(Saved(), 6);
+
+    EXPECT_FALSE(TutorialManager::Instance().HasTutorial("tactics-basics")) << "not offered again...";
+    // ...until the game starts again.
+    StartAgain();
+    OpenTactics();
+    EXPECT_TRUE(h->StepUntil([] { return Said() == "intruduction-to-tactic-scene1"; }, 120));
+}

@@ -126,3 +126,39 @@ TEST_P(UpgradeLessonIn, UpgradesTheFirstUnitAndGivesTheMenuBack) {
 INSTANTIATE_TEST_SUITE_P(BothLanguages, UpgradeLessonIn,
                          ::testing::Values(Localization::Language::EN, Localization::Language::FA),
                          [](const auto& info) { return std::string(LessonFixture::Suffix(info.param)); });
+
+struct ImpatientUpgradeLesson : UpgradeLesson, ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ImpatientUpgradeLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
+    std::mt19937 rng(GetParam());
+    JoinBalance();
+    auto* menu = &OpenMenu();
+    ASSERT_NE(Open(*menu), nullptr);
+    ASSERT_TRUE(h->StepUntil([&] { return Lesson().IsRunning(); }, 60));
+    // Quit once, before the upgrade is confirmed; the next start runs the lesson from its first step.
+    const char quitAt = static_cast<char>('1' + rng() % 3); // the bubble of that step, or a later one
+    bool quit = false;
+    for (int move = 0; move < 40 && Lesson().IsRunning(); ++move) {
+        h->StepUntil([&] { return !Said().empty() || !Lesson().IsRunning(); }, 180);
+        if (!quit && !Said().empty() && Said().back() >= quitAt && Said().back() <= '4') {
+            quit = true;
+            StartAgain();
+            menu = &OpenMenu();
+            ASSERT_NE(Open(*menu), nullptr);
+            ASSERT_TRUE(h->StepUntil([&] { return Said() == "upgrade-tutor-step1"; }, 120)) << "begun afresh";
+            said.clear();
+            continue;
+        }
+        Fidget(rng, 1 + static_cast<int>(rng() % 4));
+        if (!Lesson().IsRunning()) break;
+        Follow();
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(Lesson().IsRunning());
+    EXPECT_TRUE(Lesson().IsFinished());
+    EXPECT_EQ(Saved(), 5);
+    ASSERT_NE(MenuTouches(), nullptr);
+    EXPECT_EQ(menu->graphicRaycaster.Get(), MenuTouches());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ImpatientUpgradeLesson, ::testing::Values(3u, 17u, 42u));
