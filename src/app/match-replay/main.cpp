@@ -211,7 +211,8 @@ int Replay(const std::filesystem::path& path, int player) {
         tick.UserID = file.at(i % 2 == 0 ? "playerOne" : "playerTwo").at("ID").get<std::uint32_t>();
         tick.RoomID = Room;
         tick.TurnNumber = static_cast<std::uint32_t>(i + 1);
-        tick.Type = command.is_null() ? ServerConnection::CommandType::TimeUp : ServerConnection::CommandType::UnitAction;
+        tick.Type =
+            command.is_null() ? ServerConnection::CommandType::TimeUp : ServerConnection::CommandType::UnitAction;
         if (!command.is_null()) tick.Command.Text = command.dump();
         log.push_back(json::parse(ServerConnection::Wire::Encode(tick)));
     }
