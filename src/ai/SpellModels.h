@@ -32,6 +32,20 @@ protected:
     static std::shared_ptr<Result> DryRun(Command& command) {
         return std::dynamic_pointer_cast<Result>(command.OnExecute(Match()));
     }
+    /// The spell's command with its list of cells or ids, run on its own logic: its record, or null.
+    template <typename Result, typename Command, typename Data>
+    std::shared_ptr<Result> DryRunListed(const Data& datas) const {
+        Command command(GetTeam(), GetID(), GetIndex());
+        command.datas = datas;
+        return DryRun<Result>(command);
+    }
+    /// Sends the spell's command with that list.
+    template <typename Command, typename Data>
+    void SendListed(const Data& datas) {
+        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
+        command->datas = datas;
+        Send(std::move(command));
+    }
     /// Adds the hit records of living units to `value`.
     int AddHits(const std::vector<Logic::HitResult>& hits, const List& players, const List& bots, int value,
                 bool skipFallen) const;
@@ -97,9 +111,7 @@ public:
         _score = 0;
         if (GetIsDead()) return;
         _bestGrids = Draw();
-        Command command(GetTeam(), GetID(), GetIndex());
-        command.datas = _bestGrids;
-        const auto result = DryRun<Result>(command);
+        const auto result = DryRunListed<Result, Command>(_bestGrids);
         if (!result) return;
         int value = 0;
         for (const auto& cell : result->HitResults)
@@ -108,9 +120,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
-        command->datas = _bestGrids;
-        Send(std::move(command));
+        SendListed<Command>(_bestGrids);
     }
     static std::vector<GridCoordination> Draw() {
         const auto size = GamePlayBalance::Instance().GridSize;
@@ -147,9 +157,7 @@ public:
             data.push_back(own->GetID());
             if (--count <= 0) break;
         }
-        Command command(GetTeam(), GetID(), GetIndex());
-        command.datas = data;
-        const auto result = DryRun<Result>(command);
+        const auto result = DryRunListed<Result, Command>(data);
         if (!result) return;
         int value = 0;
         for (const auto& heal : result->HealResults)
@@ -158,9 +166,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
-        command->datas = data;
-        Send(std::move(command));
+        SendListed<Command>(data);
     }
 
 private:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs match-replay on every recorded match as both players and compares each printed line with the
 turn's recorded `after`. Usage: match_replay.py MATCH_REPLAY MATCH_FOLDER"""
+import concurrent.futures
 import glob
 import json
 import os
@@ -14,28 +15,30 @@ def main():
     if not files:
         print("no recorded matches in", folder)
         return 1
+    runs = [(path, player) for path in files for player in (1, 2)]
+    # Each run plays a whole match frame by frame; a few side by side.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        results = list(pool.map(lambda run: subprocess.run([tool, run[0], "--player", str(run[1])],
+                                                           capture_output=True, text=True), runs))
     failures = 0
-    for path in files:
+    for (path, player), run in zip(runs, results):
         with open(path) as f:
-            match = json.load(f)
-        turns = match["turns"]
-        for player in (1, 2):
-            run = subprocess.run([tool, path, "--player", str(player)], capture_output=True, text=True)
-            name = f"{os.path.basename(path)} as player {player}"
-            if run.returncode != 0:
-                print(f"{name}: exit {run.returncode}\n{run.stderr[-2000:]}")
+            turns = json.load(f)["turns"]
+        name = f"{os.path.basename(path)} as player {player}"
+        if run.returncode != 0:
+            print(f"{name}: exit {run.returncode}\n{run.stderr[-2000:]}")
+            failures += 1
+            continue
+        lines = run.stdout.splitlines()
+        if len(lines) != len(turns):
+            print(f"{name}: {len(lines)} lines for {len(turns)} turns")
+            failures += 1
+            continue
+        for number, (line, turn) in enumerate(zip(lines, turns), start=1):
+            if json.loads(line) != turn["after"]:
+                print(f"{name}, turn {number}:\n  recorded {turn['after']}\n  printed  {line}")
                 failures += 1
-                continue
-            lines = run.stdout.splitlines()
-            if len(lines) != len(turns):
-                print(f"{name}: {len(lines)} lines for {len(turns)} turns")
-                failures += 1
-                continue
-            for number, (line, turn) in enumerate(zip(lines, turns), start=1):
-                if json.loads(line) != turn["after"]:
-                    print(f"{name}, turn {number}:\n  recorded {turn['after']}\n  printed  {line}")
-                    failures += 1
-                    break
+                break
     print(f"{len(files)} matches, {failures} failures")
     return 1 if failures else 0
 

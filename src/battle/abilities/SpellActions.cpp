@@ -5,6 +5,7 @@
 #include "battle/logic/BulletStrategies.h"
 #include "battle/logic/Directions.h"
 #include "battle/match/GamePlayManager.h"
+#include "battle/units/Aiming.h"
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
 
@@ -76,8 +77,10 @@ void SelectableSpell::OnTap(glm::vec2 worldPoint, bool onOwnButton) {
         return;
     }
     auto* match = Match();
-    auto* unit = match ? Abilities::ClosestToTouch(*match, worldPoint) : nullptr;
-    if (SelectType() == SelectTypes::Unit && (!unit || (unit->IsDead() && !CanSelectDead()))) return;
+    auto* unit = match ? InputManager::ClosestToTouch(*match, worldPoint) : nullptr;
+    if (Visual::Aim::Pressed(unit, -1, SelectType() == SelectTypes::Unit, CanSelectDead()) ==
+        Visual::Aim::Press::Ignore)
+        return;
     IsSelected(OnAction({worldPoint, unit}));
 }
 
@@ -126,7 +129,7 @@ void Nurse::OnAction(const ActionResult&) { SendHeal<ActionCommand>(*this); }
 
 bool Shield::OnAction(const ActionResult& result) {
     auto* match = Match();
-    auto* own = match ? Abilities::ClosestToTouch(*match, result.Position, Team) : nullptr;
+    auto* own = match ? InputManager::ClosestToTouch(*match, result.Position, Team) : nullptr;
     if (!own) return true;
     // Disarmed before sending: disarming afterwards would give touch back while the command runs.
     IsSelected(false);

@@ -256,7 +256,7 @@ std::shared_ptr<SpellExecuteResult> FireCracker::ActionCommand::OnExecute(Logic:
     const glm::ivec2 start{Position.X, Position.Y};
     const glm::vec2 landing = ToWorld(start);
     // The unit it lands on is spared.
-    auto* landed = Abilities::ClosestToTouch(match, landing);
+    auto* landed = Abilities::UnitAt(match, landing);
     const int n = std::max(1, BalanceOf<FireCracker::Balance>(spell).Count);
     const float step = 360.0f / static_cast<float>(n);
     const RaycastSystem::Tag enemies[] = {Other(Team)};

@@ -14,8 +14,8 @@ glm::vec2 WorldPosition(const Logic::Unit& unit) {
     return {static_cast<float>(unit.Position.x) / l, static_cast<float>(unit.Position.y) / l};
 }
 
-GameplaySystem::Data::UniversalUnitData* ClosestToTouch(Logic::IMatch& match, glm::vec2 worldPoint,
-                                                        std::optional<::Team> team) {
+GameplaySystem::Data::UniversalUnitData* UnitAt(Logic::IMatch& match, glm::vec2 worldPoint,
+                                                std::optional<::Team> team) {
     auto* simulation = Logic::LogicSimulation::Instance;
     if (!simulation) return nullptr;
     for (Logic::Unit* unit : simulation->units) {

@@ -153,8 +153,8 @@ void OverlordTankUltimateUnit::OnAction(std::span<const int> degrees) {
 bool JetUltimateUnit::OnAction(const ActionResult& result) {
     auto* match = Match();
     if (!match) return true;
-    auto* enemy = Abilities::ClosestToTouch(*match, result.Position,
-                                            Team() == ::Team::Player ? ::Team::Opponent : ::Team::Player);
+    auto* enemy = InputManager::ClosestToTouch(*match, result.Position,
+                                               Team() == ::Team::Player ? ::Team::Opponent : ::Team::Player);
     if (!enemy) return true; // the selection stays open
     // Closed before sending: closing afterwards would give touch back while the command runs.
     IsSelected(false);

@@ -75,12 +75,7 @@ void DragableUnit::OnSelect(const InputManager::StartTouchData&) {
 }
 
 std::vector<float> DragableUnit::GetDegrees(const InputManager::DragData& drag) {
-    shootDirection = Logic::Normalized(ShootPos - drag.position);
-    const float angle = Extensions::GetAngle(shootDirection);
-    const auto offsets = LineDegrees();
-    tempDegrees.resize(offsets.size());
-    for (std::size_t i = 0; i < offsets.size(); ++i)
-        tempDegrees[i] = angle + static_cast<float>(offsets[i]);
+    tempDegrees = Aim::Degrees(ShootPos, drag.position, LineDegrees(), shootDirection);
     return tempDegrees;
 }
 
@@ -88,14 +83,7 @@ void DragableUnit::OnDrag(const InputManager::DragData& drag) {
     if (!IsAlive()) return;
     distance = drag.distance;
     const auto degrees = GetDegrees(drag);
-    for (std::size_t i = 0; i < aimLines.size() && i < degrees.size(); ++i) {
-        if (!aimLines[i]) continue;
-        aimLines[i]->GetTransform().SetRotation(degrees[i]);
-        if (hasAimOutline && aimLines[i]->damageArea) {
-            const float s = drag.distance * outlineDistantMultiplier;
-            aimLines[i]->damageArea->GetTransform().SetLocalScale({s, s});
-        }
-    }
+    Aim::TurnLines(aimLines, degrees, hasAimOutline, drag.distance * outlineDistantMultiplier);
     for (std::size_t i = 0; i < targets.size() && i < degrees.size(); ++i)
         if (targets[i]) targets[i]->GetTransform().SetPosition(AimPoint(degrees[i]));
 }
@@ -103,17 +91,13 @@ void DragableUnit::OnDrag(const InputManager::DragData& drag) {
 void DragableUnit::OnDeselect(const InputManager::EndTouchData& end) {
     if (!IsAlive()) return;
     SetLine(false);
-    if (end.distance <= MinimumPower) {
+    // The shells land where the last drag aimed them; the release only lets go.
+    const auto degrees = Aim::Release(end.distance, tempDegrees);
+    if (!degrees) {
         OnNotEnoughPower();
-        GameDebug::Log("Not Enough Power", GameDebug::Visual);
         return;
     }
-    // The shells land where the last drag aimed them; the release only lets go.
-    std::vector<int> rounded;
-    rounded.reserve(tempDegrees.size());
-    for (float d : tempDegrees)
-        rounded.push_back(Logic::RoundHalfEven(d));
-    OnAction(rounded);
+    OnAction(*degrees);
 }
 
 void DragableUnit::SetLine(bool visible) {
@@ -167,11 +151,15 @@ void SelectableUnit::OnDeselect(const InputManager::EndTouchData& end) {
 }
 
 void SelectableUnit::OnPress(glm::vec2 worldPoint, GameplaySystem::Data::UniversalUnitData* unit) {
-    if (unit && unit->EntityID() == ID()) {
-        IsSelected(false); // cancelled; the ultimate stays armed
+    switch (Aim::Pressed(unit, ID(), SelectType() == SelectTypes::Unit, CanSelectDead())) {
+    case Aim::Press::Cancel:
+        IsSelected(false);
+        return; // the ultimate stays armed
+    case Aim::Press::Ignore:
         return;
+    case Aim::Press::Act:
+        break;
     }
-    if (SelectType() == SelectTypes::Unit && (!unit || (unit->IsDead() && !CanSelectDead()))) return;
     const glm::vec2 d = GetTransform().Position() - worldPoint;
     IsSelected(OnAction({worldPoint, std::sqrt(d.x * d.x + d.y * d.y), unit}));
 }
@@ -182,7 +170,7 @@ void SelectableUnit::Update() {
     auto* match = GamePlayManager::Instance;
     if (!camera || !match) return;
     const glm::vec2 world = camera->ScreenToWorld(engine::Input::MousePosition());
-    OnPress(world, Abilities::ClosestToTouch(*match, world));
+    OnPress(world, InputManager::ClosestToTouch(*match, world));
 }
 
 } // namespace Visual::Ultimate

@@ -5,6 +5,7 @@
 // target (SelectableUnit). Touches on a dead unit do nothing. Positions and distances are world units,
 // angles degrees counter-clockwise from +x.
 #include "battle/match/UltimateUnit.h"
+#include "battle/units/Aiming.h"
 #include "engine/assets/AssetRef.h"
 
 #include <span>
@@ -63,7 +64,7 @@ protected:
 class DragableUnit : public UltimateUnitBase {
 public:
     /// A release this close to the unit or closer has too little power and sends nothing.
-    static constexpr float MinimumPower = 0.5f;
+    static constexpr float MinimumPower = Aim::MinimumPower;
 
     bool hasAimOutline = false;
     float outlineDistantMultiplier = 1.6f;

@@ -15,6 +15,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/core/Time.h"
+#include "engine/rendering/Camera.h"
 #include "engine/scene/Object.h"
 #include "engine/tweens/Tweens.h"
 #include "foundation/AssetManager.h"
@@ -29,16 +30,7 @@ namespace Visual::UltimateVisuals {
 
 namespace {
 
-void PlaySound(const char* id) {
-    if (id) SFXSystem::SoundManager::Instance().PlaySFX(id, 0);
-}
-
-template <typename B, auto B::* Member>
-float Constant(const Logic::Unit& shooter) {
-    if (const B* own = shooter.KindBalance<B>()) return static_cast<float>(own->*Member);
-    static const B defaults;
-    return static_cast<float>(defaults.*Member);
-}
+using BulletVisuals::Constant;
 
 template <typename B>
 const B& BalanceOf(const GameplaySystem::Data::UniversalUnitData* shooter) {
@@ -46,11 +38,6 @@ const B& BalanceOf(const GameplaySystem::Data::UniversalUnitData* shooter) {
         if (const B* own = shooter->LogicUnit->KindBalance<B>()) return *own;
     static const B defaults;
     return defaults;
-}
-
-bool SameColor(const engine::Color& a, const engine::Color& b) {
-    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
-    return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
 }
 
 } // namespace
@@ -67,12 +54,7 @@ const engine::TemplateAsset* UltimateVisualCommand::GetBulletPrefab(const Logic:
 
 SceneUnit* UltimateVisualCommand::Shooter() const { return SceneUnit::Of(unitData); }
 
-void UltimateVisualCommand::Aim(glm::vec2 target) const {
-    if (auto* shooter = Shooter()) {
-        shooter->SetAnimationTrigger("shoot");
-        shooter->SetIKTarget(target);
-    }
-}
+void UltimateVisualCommand::Aim(glm::vec2 target) const { BulletVisuals::AimAt(Shooter(), target); }
 
 namespace {
 const Ultimate::UltimateUnitBase* UltimateOf(const SceneUnit* shooter) {
@@ -83,10 +65,21 @@ void Spawn(const engine::AssetRef& effect, glm::vec2 at) {
     if (effect.Empty()) return;
     if (auto* made = engine::ObjectFiles::Instantiate(effect.path, nullptr)) made->transform.SetPosition(at);
 }
+
+/// The camera's kick as an ultimate goes off: it swings about where it stood and settles there exactly. A
+/// kick still swinging is finished first, so the camera never drifts.
+void KickCamera() {
+    static engine::Tween kick;
+    auto* camera = Extensions::Camera();
+    if (!camera) return;
+    if (kick.IsActive()) kick.Complete(false);
+    kick = engine::Tweens::PunchPosition(camera->GetObject(), {0.22f, 0.14f}, 0.4f, 14, 0.6f);
+}
 } // namespace
 
 void UltimateVisualCommand::Announce() const {
     PlaySound("ultimate-launch");
+    KickCamera();
     if (const auto* ultimate = UltimateOf(Shooter())) Spawn(ultimate->launchEffect, Shooter()->Position());
 }
 
@@ -96,24 +89,8 @@ void UltimateVisualCommand::Blast(glm::vec2 at) const {
 
 Flight UltimateVisualCommand::Launch(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay,
                                      float radius, bool explodes) const {
-    Flight flight;
-    flight.logic = bullet;
-    const engine::TemplateAsset* prefab = bullet ? GetBulletPrefab(*bullet) : nullptr;
-    engine::Object* made = prefab ? engine::Instantiate(*prefab, nullptr) : nullptr;
-    auto* projectile = made ? made->GetComponent<Bullet>() : nullptr;
-    if (!projectile) {
-        if (made) engine::Object::Destroy(made);
-        flight.state = std::make_shared<Bullet::MoveData>(Bullet::MoveData{true});
-        return flight;
-    }
-    made->transform.SetPosition(bullet->VisualStartPosition());
-    if (const auto* ultimate = UltimateOf(Shooter()))
-        made->transform.SetLocalScale(made->transform.LocalScale() * ultimate->projectileScale);
-    if (explodes) projectile->hasExplosion = true;
-    flight.bullet = projectile->GetHandle<Bullet>();
-    flight.state = projectile->State();
-    projectile->Shoot(bullet, speed, delay, radius);
-    return flight;
+    const auto* ultimate = UltimateOf(Shooter());
+    return BulletVisuals::Launch(bullet, speed, delay, radius, ultimate ? ultimate->projectileScale : 1, explodes);
 }
 
 void UltimateVisualCommand::ShowHit(const Logic::HitResult& hit) {
@@ -125,12 +102,7 @@ void UltimateVisualCommand::ShowHits(const Logic::Bullet& bullet) {
         ShowHit(hit);
 }
 
-void UltimateVisualCommand::Start(engine::Task<> task) {
-    if (auto* shooter = Shooter())
-        shooter->StartTask(std::move(task));
-    else
-        engine::Scheduler::Main().Start(std::move(task));
-}
+void UltimateVisualCommand::Start(engine::Task<> task) { BulletVisuals::StartWith(Shooter(), std::move(task)); }
 
 // ---- Salvo ----
 
@@ -173,6 +145,9 @@ void SalvoPlayback::Tick() {
         PlaySound(row.arrivalSound);
         if (row.explodes) Blast(Bullets()[i]->VisualEndPosition());
         for (const auto& hit : Bullets()[i]->hittedUnits) {
+            // A shell that doesn't explode still lands with the ultimate's flash on what it struck.
+            if (!row.explodes && hit.IsHit && hit.HittedUnit && hit.HittedUnit->VisualUnit)
+                Blast(hit.HittedUnit->VisualUnit->Position());
             ShowHit(hit);
             auto* hitUnit = SceneUnit::Of(hit.HittedUnit);
             if (row.debuffOnHit && hitUnit && hitUnit->BuffContainer)
@@ -197,7 +172,7 @@ void TeslaTowerUltimateVisualCommand::OnExecute() {
     const auto& balance = BalanceOf<Logic::TeslaTowerBalance>(unitData);
     visualDistanceThreshold = balance.BulletVisualDistanceThreshold;
     shootDelay = std::max(0.0f, balance.VisualShootDelay);
-    const bool blue = unitData && SameColor(Extensions::GetColor(unitData->Team()), ColorManager::Instance().blueColor);
+    const bool blue = unitData && DrawnBlue(unitData->Team());
     const engine::AssetRef& effect = blue ? balance.BlueBullet : balance.RedBullet;
     shownHits.resize(Bullets().size());
     for (std::size_t i = 0; i < Bullets().size(); ++i) {

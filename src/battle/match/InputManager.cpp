@@ -72,20 +72,22 @@ void InputManager::DeSelectUnit() {
     object->Deselect(endTouchData);
 }
 
+UniversalUnitData* InputManager::ClosestToTouch(const GamePlayManager& match, glm::vec2 world,
+                                                std::optional<::Team> team) {
+    for (const auto& [id, unit] : match.AllData)
+        if (unit && (!team || unit->Team() == *team) && glm::distance(unit->Position(), world) < TouchRadius)
+            return unit;
+    return nullptr;
+}
+
 UniversalUnitData* InputManager::CheckClosestToTouch(::Team team) {
     touchPos = pointer;
-    if (!match) return nullptr;
-    for (const auto& [id, unit] : match->AllData)
-        if (unit->Team() == team && glm::distance(unit->Position(), touchPos) < TouchRadius) return unit;
-    return nullptr;
+    return match ? ClosestToTouch(*match, touchPos, team) : nullptr;
 }
 
 UniversalUnitData* InputManager::CheckClosestToTouch() { return CheckClosestToTouch(pointer); }
 
 UniversalUnitData* InputManager::CheckClosestToTouch(glm::vec2 position) {
     touchPos = position;
-    if (!match) return nullptr;
-    for (const auto& [id, unit] : match->AllData)
-        if (glm::distance(unit->Position(), touchPos) < TouchRadius) return unit;
-    return nullptr;
+    return match ? ClosestToTouch(*match, touchPos) : nullptr;
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <glm/vec2.hpp>
+#include <optional>
 
 class GamePlayManager;
 namespace GameplaySystem::Data {
@@ -76,8 +77,12 @@ public:
     /// The gesture of one frame.
     void Update(const PointerFrame& pointer);
 
-    /// The first unit of `team`, in the order units were added to the match, whose shown position lies
-    /// strictly within TouchRadius of the pointer; it need not be the nearest, nor alive.
+    /// The first unit (of `team` when given), in the order units were added to the match, whose shown
+    /// position lies strictly within TouchRadius of a world point; it need not be the nearest, nor alive.
+    /// The one hit test of a touch on a unit: the board, the units' and ultimates' aims and the spells use it.
+    static GameplaySystem::Data::UniversalUnitData* ClosestToTouch(const GamePlayManager& match, glm::vec2 world,
+                                                                   std::optional<::Team> team = std::nullopt);
+    /// The same at the pointer, for one team.
     GameplaySystem::Data::UniversalUnitData* CheckClosestToTouch(::Team team);
     /// The same over every team, at the pointer or at a world position.
     GameplaySystem::Data::UniversalUnitData* CheckClosestToTouch();

@@ -1,5 +1,6 @@
 #include "battle/units/Aiming.h"
 
+#include "battle/logic/Directions.h"
 #include "battle/logic/MatchData.h"
 #include "battle/logic/Unit.h"
 #include "battle/match/GamePlayManager.h"
@@ -30,15 +31,52 @@ void AimingLine::ChangeColor(const engine::Color& color) {
 
 namespace Visual {
 
-GameplaySystem::Data::UniversalUnitData* ClosestToTouch(glm::vec2 world, const ::Team* team) {
+GameplaySystem::Data::UniversalUnitData* ClosestToTouch(glm::vec2 world, std::optional<::Team> team) {
     auto* match = GamePlayManager::Instance;
-    if (!match) return nullptr;
-    for (const auto& [id, data] : match->AllData) {
-        if (!data || !data->VisualUnit || (team && data->Team() != *team)) continue;
-        if (glm::length(data->VisualUnit->Position() - world) < 0.5f) return data;
-    }
-    return nullptr;
+    return match ? InputManager::ClosestToTouch(*match, world, team) : nullptr;
 }
+
+namespace Aim {
+
+std::vector<float> Degrees(glm::vec2 origin, glm::vec2 finger, std::span<const int> offsets, glm::vec2& direction) {
+    direction = Logic::Normalized(origin - finger);
+    const float angle = Extensions::GetAngle(direction);
+    std::vector<float> degrees;
+    degrees.reserve(offsets.size());
+    for (int offset : offsets)
+        degrees.push_back(angle + static_cast<float>(offset));
+    return degrees;
+}
+
+std::optional<std::vector<int>> Release(float distance, std::span<const float> degrees) {
+    if (distance <= MinimumPower) {
+        GameDebug::Log("Not Enough Power", GameDebug::Visual);
+        return std::nullopt;
+    }
+    std::vector<int> rounded;
+    rounded.reserve(degrees.size());
+    for (float d : degrees)
+        rounded.push_back(Logic::RoundHalfEven(d));
+    return rounded;
+}
+
+void TurnLines(std::span<const engine::Handle<AimingLine>> lines, std::span<const float> degrees, bool outline,
+               float outlineScale) {
+    for (std::size_t i = 0; i < lines.size() && i < degrees.size(); ++i) {
+        AimingLine* line = lines[i].Get();
+        if (!line) continue;
+        line->GetTransform().SetRotation(degrees[i]);
+        if (outline && line->damageArea) line->damageArea->GetTransform().SetLocalScale({outlineScale, outlineScale});
+    }
+}
+
+Press Pressed(const GameplaySystem::Data::UniversalUnitData* found, int self, bool needsUnit, bool canSelectDead) {
+    if (found && found->EntityID() == self) return Press::Cancel;
+    if (needsUnit && (!found || (found->IsDead() && !canSelectDead))) return Press::Ignore;
+    return Press::Act;
+}
+
+} // namespace Aim
 
 // ---- Drag ----
 
@@ -83,14 +121,8 @@ void DragableUnit::SetLine(bool active) {
 }
 
 std::vector<float> DragableUnit::GetDegrees(const InputManager::DragData& drag) {
-    glm::vec2 direction = ShootPos - drag.position;
-    const float length = glm::length(direction);
-    shootDirection = length > 1e-5f ? direction / length : glm::vec2(0, 0);
-    const float angle = Extensions::GetAngle(shootDirection);
     const auto offsets = LineDegrees();
-    tempDegrees.resize(offsets.size());
-    for (std::size_t i = 0; i < offsets.size(); ++i)
-        tempDegrees[i] = angle + static_cast<float>(offsets[i]);
+    tempDegrees = Aim::Degrees(ShootPos, drag.position, offsets, shootDirection);
     return tempDegrees;
 }
 
@@ -103,14 +135,7 @@ void DragableUnit::OnSelect(const InputManager::StartTouchData&) {
 void DragableUnit::OnDrag(const InputManager::DragData& drag) {
     if (Health() <= 0 || !aiming) return;
     const auto degrees = GetDegrees(drag);
-    for (std::size_t i = 0; i < aimLines.size() && i < degrees.size(); ++i) {
-        if (!aimLines[i]) continue;
-        aimLines[i]->GetTransform().SetRotation(degrees[i]);
-        if (hasAimOutline && aimLines[i]->damageArea) {
-            const float s = drag.distance * DragSensitivity() * outlineDistantMultiplier;
-            aimLines[i]->damageArea->GetTransform().SetLocalScale({s, s});
-        }
-    }
+    Aim::TurnLines(aimLines, degrees, hasAimOutline, drag.distance * DragSensitivity() * outlineDistantMultiplier);
     if (length(shootDirection) > 0) SetIKTarget(Position() + shootDirection * 5.0f);
 }
 
@@ -118,16 +143,12 @@ void DragableUnit::OnDeselect(const InputManager::EndTouchData& end) {
     if (Health() <= 0 || !aiming) return;
     aiming = false;
     SetLine(false);
-    if (end.distance <= 0.5f) {
+    auto degrees = Aim::Release(end.distance, tempDegrees);
+    if (!degrees) {
         OnNotEnoughPower();
-        GameDebug::Log("Not Enough Power", GameDebug::Visual);
         return;
     }
-    std::vector<int> degrees;
-    degrees.reserve(tempDegrees.size());
-    for (float d : tempDegrees)
-        degrees.push_back(static_cast<int>(std::nearbyint(d))); // halves to even
-    OnAction(std::move(degrees));
+    OnAction(std::move(*degrees));
 }
 
 void DragableUnit::OnTurnChanged() {
@@ -178,12 +199,16 @@ void SelectableUnit::Update() {
 void SelectableUnit::Press(glm::vec2 world) {
     if (!isSelected) return;
     auto* found = ClosestToTouch(world);
-    if (found && found->VisualUnit == static_cast<Unit*>(this)) {
+    switch (Aim::Pressed(found, ID(), SelectType() == SelectTypes::Unit, CanSelectDead())) {
+    case Aim::Press::Cancel:
         IsSelected(false);
         return;
+    case Aim::Press::Ignore:
+        return;
+    case Aim::Press::Act:
+        IsSelected(OnAction({world, glm::length(world - Position()), found}));
+        return;
     }
-    if (SelectType() == SelectTypes::Unit && (!found || (found->IsDead() && !CanSelectDead()))) return;
-    IsSelected(OnAction({world, glm::length(world - Position()), found}));
 }
 
 void SelectableUnit::OnTurnChanged() {

@@ -11,6 +11,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -33,9 +35,32 @@ public:
 
 namespace Visual {
 
-/// The first unit whose shown position lies closer than 0.5 to a world point, in the match's unit order,
-/// of either team or of the one given; null when none.
-GameplaySystem::Data::UniversalUnitData* ClosestToTouch(glm::vec2 world, const ::Team* team = nullptr);
+/// The mechanics of the aiming styles, shared by the units' shots and the ultimates' aims.
+namespace Aim {
+
+/// A release this close to the unit or closer has too little power and sends nothing.
+constexpr float MinimumPower = 0.5f;
+
+/// A drag sample: `direction` becomes the unit vector from the finger back through `origin` (zero when
+/// they meet), and the answer holds its angle plus each offset, unrounded.
+std::vector<float> Degrees(glm::vec2 origin, glm::vec2 finger, std::span<const int> offsets, glm::vec2& direction);
+/// A release `distance` from the unit: the angles rounded half to even, or none (logged) when the pull was
+/// too short.
+std::optional<std::vector<int>> Release(float distance, std::span<const float> degrees);
+/// Turns each aim line to its angle; with an outline its damage area takes the scale `outlineScale`.
+void TurnLines(std::span<const engine::Handle<AimingLine>> lines, std::span<const float> degrees, bool outline,
+               float outlineScale);
+
+/// What a press on the board does while a unit's selection is open.
+enum class Press { Cancel, Ignore, Act };
+/// On the selecting unit itself (entity id `self`) the selection closes; a selection that needs a unit
+/// ignores a press on none, or on a dead one unless it may pick the dead; any other press acts.
+Press Pressed(const GameplaySystem::Data::UniversalUnitData* found, int self, bool needsUnit, bool canSelectDead);
+
+} // namespace Aim
+
+/// The unit under a touch at a world point, of the given team when there is one (InputManager's test).
+GameplaySystem::Data::UniversalUnitData* ClosestToTouch(glm::vec2 world, std::optional<::Team> team = std::nullopt);
 
 /// `count` hidden aim lines under `parent` in the team's colour, their damage areas shown when `outline`;
 /// none when the balance names no aim line.

@@ -22,23 +22,40 @@
 
 namespace Visual::BulletVisuals {
 
-namespace {
-void PlaySound(const char* id) {
-    if (id) SFXSystem::SoundManager::Instance().PlaySFX(id, 0);
+void AimAt(SceneUnit* shooter, glm::vec2 target) {
+    if (!shooter) return;
+    shooter->SetAnimationTrigger("shoot");
+    shooter->SetIKTarget(target);
 }
 
-template <typename B, float B::* Member>
-float Constant(const Logic::Unit& shooter) {
-    if (const B* own = shooter.KindBalance<B>()) return own->*Member;
-    static const B defaults;
-    return defaults.*Member;
+void StartWith(SceneUnit* shooter, engine::Task<> task) {
+    if (shooter)
+        shooter->StartTask(std::move(task));
+    else
+        engine::Scheduler::Main().Start(std::move(task));
 }
 
-bool SameColor(const engine::Color& a, const engine::Color& b) {
-    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
-    return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
+Flight Launch(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay, float radius, float scale,
+              bool explodes, const std::function<void()>& onMade) {
+    Flight flight;
+    flight.logic = bullet;
+    const engine::TemplateAsset* prefab = bullet ? BulletVisualCommand::GetBulletPrefab(*bullet) : nullptr;
+    engine::Object* made = prefab ? engine::Instantiate(*prefab, nullptr) : nullptr;
+    auto* projectile = made ? made->GetComponent<Bullet>() : nullptr;
+    if (!projectile) {
+        if (made) engine::Object::Destroy(made);
+        flight.state = std::make_shared<Bullet::MoveData>(Bullet::MoveData{true});
+        return flight;
+    }
+    made->transform.SetPosition(bullet->VisualStartPosition());
+    if (scale != 1) made->transform.SetLocalScale(made->transform.LocalScale() * scale);
+    if (explodes) projectile->hasExplosion = true;
+    flight.bullet = projectile->GetHandle<Bullet>();
+    flight.state = projectile->State();
+    if (onMade) onMade();
+    projectile->Shoot(bullet, speed, delay, radius);
+    return flight;
 }
-} // namespace
 
 BulletVisualCommand::BulletVisualCommand(CommandSystem::UnitExecuteResult result)
     : Bullets(result.Bullets), ExecuteResult(std::move(result)) {
@@ -53,43 +70,17 @@ const engine::TemplateAsset* BulletVisualCommand::GetBulletPrefab(const Logic::B
     return unit ? unit->BulletTemplate() : nullptr;
 }
 
-void BulletVisualCommand::Aim(glm::vec2 target) const {
-    if (auto* shooter = Shooter()) {
-        shooter->SetAnimationTrigger("shoot");
-        shooter->SetIKTarget(target);
-    }
-}
+void BulletVisualCommand::Aim(glm::vec2 target) const { AimAt(Shooter(), target); }
 
 float BulletVisualCommand::Delay(DelayOf delay) const {
     return delay && unitData && unitData->LogicUnit ? delay(*unitData->LogicUnit) : 0;
 }
 
-void BulletVisualCommand::Start(engine::Task<> task) {
-    if (auto* shooter = Shooter())
-        shooter->StartTask(std::move(task));
-    else
-        engine::Scheduler::Main().Start(std::move(task));
-}
+void BulletVisualCommand::Start(engine::Task<> task) { StartWith(Shooter(), std::move(task)); }
 
 Flight BulletVisualCommand::Fire(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay,
                                  const std::function<void()>& onMade) {
-    Flight flight;
-    flight.logic = bullet;
-    const engine::TemplateAsset* prefab = bullet ? GetBulletPrefab(*bullet) : nullptr;
-    engine::Object* made = prefab ? engine::Instantiate(*prefab, nullptr) : nullptr;
-    auto* projectile = made ? made->GetComponent<Bullet>() : nullptr;
-    if (!projectile) {
-        if (made) engine::Object::Destroy(made);
-        flight.state = std::make_shared<Bullet::MoveData>(Bullet::MoveData{true});
-        return flight;
-    }
-    const glm::vec2 start = bullet->VisualStartPosition();
-    made->transform.SetPosition(start);
-    flight.bullet = projectile->GetHandle<Bullet>();
-    flight.state = projectile->State();
-    if (onMade) onMade();
-    projectile->Shoot(bullet, speed, delay, -1);
-    return flight;
+    return Launch(bullet, speed, delay, -1, 1, false, onMade);
 }
 
 void BulletVisualCommand::ShowHit(const Logic::HitResult& hit, std::vector<engine::TaskId>& tasks) {
@@ -219,8 +210,7 @@ engine::Task<> TeslaTowerVisualCommand::WindUp(std::shared_ptr<TeslaTowerVisualC
     self->spawnedBullet = Fire(self->bullet, static_cast<float>(balance->BulletSpeed), 0);
     self->lastPosition = self->bullet->VisualStartPosition();
     if (auto* bolt = self->spawnedBullet.bullet.Get()) {
-        const bool blue = self->unitData &&
-                          SameColor(Extensions::GetColor(self->unitData->Team()), ColorManager::Instance().blueColor);
+        const bool blue = self->unitData && DrawnBlue(self->unitData->Team());
         const engine::AssetRef& effect = blue ? balance->BlueBullet : balance->RedBullet;
         if (!effect.Empty()) engine::ObjectFiles::Instantiate(effect.path, &bolt->GetObject());
     }

@@ -13,6 +13,7 @@
 // projectiles leave one after another), the bolt (tesla tower), the dive (diver) and the trench's empty
 // playback.
 #include "battle/logic/Command.h"
+#include "battle/logic/Unit.h"
 #include "battle/match/VisualSimulation.h"
 #include "battle/units/Projectiles.h"
 #include "engine/tasks/Scheduler.h"
@@ -39,6 +40,25 @@ namespace Visual::BulletVisuals {
 
 /// Seconds from a shooter's balance entry.
 using DelayOf = float (*)(const Logic::Unit& shooter);
+
+// What the shots' and the ultimates' playbacks do alike.
+
+/// A number of the shooter's kind balance `B`, or B's default when its kind has none.
+template <typename B, auto B::* Member>
+float Constant(const Logic::Unit& shooter) {
+    if (const B* own = shooter.template KindBalance<B>()) return static_cast<float>(own->*Member);
+    static const B defaults;
+    return static_cast<float>(defaults.*Member);
+}
+/// "shoot" on the shooter, and its aim toward a world point.
+void AimAt(SceneUnit* shooter, glm::vec2 target);
+/// Runs a task that lives with the shooter, or on its own when there is none.
+void StartWith(SceneUnit* shooter, engine::Task<> task);
+/// Makes the projectile of a logic bullet, `scale` times its size, and fires it; with `explodes` it blasts
+/// where it lands, over `radius` (-1: its own). `onMade` runs between the making and the firing, only if it
+/// was made. A projectile that cannot be made has arrived.
+Flight Launch(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float delay, float radius = -1,
+              float scale = 1, bool explodes = false, const std::function<void()>& onMade = {});
 
 class BulletVisualCommand : public VisualCommandItem, public std::enable_shared_from_this<BulletVisualCommand> {
 public:

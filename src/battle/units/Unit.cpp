@@ -29,14 +29,15 @@
 
 namespace Visual {
 
-namespace {
-void PlaySound(std::string_view id) { SFXSystem::SoundManager::Instance().PlaySFX(id, 0); }
+void PlaySound(const char* id) {
+    if (id) SFXSystem::SoundManager::Instance().PlaySFX(id, 0);
+}
 
-bool SameColor(const engine::Color& a, const engine::Color& b) {
+bool DrawnBlue(::Team team) {
+    const engine::Color a = Extensions::GetColor(team), b = ColorManager::Instance().blueColor;
     const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
     return dr * dr + dg * dg + db * db + da * da < 9.99999944e-11f;
 }
-} // namespace
 
 SceneUnit::SceneUnit() = default;
 SceneUnit::~SceneUnit() = default;
@@ -280,7 +281,7 @@ void SceneUnit::GetElectrified() {
     for (const auto& entry : UnitBalanceManager::Instance().data)
         if ((tesla = dynamic_cast<const Logic::TeslaTowerBalance*>(Logic::RulesOf(entry.Kind.get())))) break;
     if (!tesla) return;
-    const bool blue = SameColor(Extensions::GetColor(Team()), ColorManager::Instance().blueColor);
+    const bool blue = DrawnBlue(Team());
     const engine::AssetRef& effect = blue ? tesla->BlueElectricity : tesla->RedElectricity;
     if (effect.Empty()) return;
     const glm::vec2 at = shape ? glm::vec2(shape->transform.Position()) : Position();

@@ -34,6 +34,11 @@ class UniversalUnitData;
 
 namespace Visual {
 
+/// Plays a sound effect by its id; nothing for none.
+void PlaySound(const char* id);
+/// Whether the team is drawn in the blue team colour; each colour has its own electricity.
+bool DrawnBlue(::Team team);
+
 namespace Ultimate {
 class UltimateUnit;
 }

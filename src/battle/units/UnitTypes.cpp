@@ -223,7 +223,7 @@ void MarkerUnit::OnAction(std::vector<int> degrees) {
 
 bool UnitTargetUnit::OnAction(ActionResult result) {
     const ::Team enemy = Extensions::GetOppositeTeam(Team());
-    auto* target = ClosestToTouch(result.Position, &enemy);
+    auto* target = ClosestToTouch(result.Position, enemy);
     if (!target) return true;
     IsSelected(false); // touch input comes back before the mode takes the command and closes it again
     Send(MakeCommand(target->EntityID()));

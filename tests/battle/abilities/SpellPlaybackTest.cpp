@@ -6,9 +6,12 @@
 
 #include "battle/abilities/SpellButtons.h"
 #include "battle/abilities/Spells.h"
+#include "battle/match/PopupManager.h"
 #include "battle/units/VisualBuffs.h"
 #include "engine/assets/Assets.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "engine/text/Text.h"
 #include "units/UnitsFixture.h"
 
 #include <algorithm>
@@ -125,6 +128,20 @@ std::shared_ptr<CommandSystem::Command> Command(UnitsScene& scene, const Cast& c
     auto command = std::make_shared<Shield::ActionCommand>(side, spell.ID, spell.Index);
     command->targetID = own.front()->EntityID();
     return command;
+}
+
+/// Every popup in the scene now, with its text.
+void Popups(const engine::Object& object, std::map<const PopupSystem::PopupObject*, std::string>& out) {
+    if (auto* popup = object.GetComponent<PopupSystem::PopupObject>(); popup && popup->text)
+        out[popup] = popup->text->GetText();
+    for (const auto& child : object.Children())
+        Popups(*child, out);
+}
+std::map<const PopupSystem::PopupObject*, std::string> Popups() {
+    std::map<const PopupSystem::PopupObject*, std::string> out;
+    for (const auto& root : engine::Runtime::Main().ActiveScene().Roots())
+        Popups(*root, out);
+    return out;
 }
 
 /// Hits on each unit as the playback carries them, by entity id.
@@ -250,12 +267,22 @@ void Play(const Case& c, bool picture) {
         const int had = own.front()->LogicUnit->Stats.shield;
         scene.TurnOf(own.front());
         auto* second = scene.match->GetPlayerData(c.side).Spells().at(1)->GetSpell();
+        const auto before = Popups();
+        std::vector<const PopupSystem::PopupObject*> seen;
+        std::vector<std::string> shown; // the texts of the popups the second shield makes
         scene.match->SendCommand(Command(scene, cast, c.side, *second));
-        for (int i = 0; i < static_cast<int>(15 / scene.frame) && (queue.IsExecuting || queue.Count() > 0); ++i)
+        for (int i = 0; i < static_cast<int>(15 / scene.frame) && (queue.IsExecuting || queue.Count() > 0); ++i) {
             step(scene.frame);
+            for (const auto& [popup, text] : Popups())
+                if (!before.contains(popup) && std::find(seen.begin(), seen.end(), popup) == seen.end()) {
+                    seen.push_back(popup);
+                    shown.push_back(text);
+                }
+        }
         EXPECT_EQ(own.front()->LogicUnit->Stats.shield, had);
         EXPECT_EQ(shielded.Shield(), had);
         EXPECT_EQ(shownShields[own.front()->EntityID()], 2);
+        EXPECT_EQ(shown, std::vector<std::string>{"+0"}) << "the popup tells what the second shield added";
         const int turns = dynamic_cast<SpellSystem::Shield::Balance&>(*spells.kinds.at(SpellArmy("Shield"))).BuffTurns;
         for (int t = 0; t < turns; ++t) {
             scene.match->TurnManager.ChangeCurrentTeam();

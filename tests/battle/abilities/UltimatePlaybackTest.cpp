@@ -1,13 +1,14 @@
 // Every ultimate armed and fired by the gestures a player makes on a real match scene, with every unit
 // made from its template, at a smooth and at a crawling frame rate: the armed side glows, the gesture
 // fires, the playback ends, every hit the ultimate resolved is shown exactly once, and afterwards each
-// unit's shown health and shield equal its logic half's. The 60 fps runs leave a picture of each
-// ultimate in flight and at impact in test-output/ultimates/.
+// unit's shown health and shield equal its logic half's. The 60 fps runs, on the battlefield, leave a picture
+// of each ultimate in flight and at impact in test-output/ultimates/.
 #include "battle/abilities/UltimatePlayback.h"
 
 #include "../../units/UnitsFixture.h"
 #include "battle/abilities/UltimateUnits.h"
 #include "battle/units/VisualBuffs.h"
+#include "engine/assets/ObjectFiles.h"
 #include "engine/scene/Object.h"
 
 #include <algorithm>
@@ -59,6 +60,8 @@ void Fire(const Row& row, float fps) {
     UnitsScene scene(1.0f / fps);
     ASSERT_TRUE(scene.harness.Ready());
     Visual::Ultimate::RegisterUltimateUnits();
+    // The pictured runs stand on the battlefield, so that the pictures show the ultimate as it is seen.
+    if (fps > 30) engine::ObjectFiles::Instantiate("templates/battle/battlefield.json", nullptr);
     // The shooter in the middle of its board with a teammate behind it (the electric tower's ultimate
     // shoots from its buffed teammates); three enemies, the one aimed at first.
     std::vector<Placed> own{{row.kind, 4, 3}};
