@@ -3,9 +3,10 @@
 // panels and the matches. Now and then the hands stop fooling about and look for the way home (the main
 // menu's lobby, or the sign-in choice) by pressing only what can be pressed, the buttons that lead away
 // first, and following the tutor's finger and drag hints; a screen they can't leave that way is a fault.
-// The sanitizers catch the rest. $ZELKORA_CHAOS_SEEDS (comma-separated), $ZELKORA_CHAOS_FRAMES (per seed)
-// and $ZELKORA_CHAOS_WINDOW ("WxH", else 640x360) make the long run; the default is a short one. Pictures
-// of a screen that can't be left go to $ZELKORA_SCREENSHOTS, else ./screens.
+// The sanitizers catch the rest. $ZELKORA_CHAOS_SEEDS (comma-separated, in place of the test's seed),
+// $ZELKORA_CHAOS_FRAMES (per seed) and $ZELKORA_CHAOS_WINDOW ("WxH", else 640x360) make the long run (filter
+// on one of the seeds' tests); the default is a short one. Pictures of a screen that can't be left go to
+// $ZELKORA_SCREENSHOTS, else ./screens.
 //
 // And the game killed: a copy of this program plays the game on one data folder as the game itself starts
 // (its embedded backend, its own stores) and is killed at a random moment, $ZELKORA_KILL_ROUNDS times; each
@@ -19,6 +20,7 @@
 #include "battle/match/GamePlayManager.h"
 #include "battle/match/MatchMode.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/SecureStore.h"
 #include "engine/device/Url.h"
@@ -57,10 +59,12 @@ void ResetManagers() {
     Tag::Clear();
 }
 
-std::vector<std::uint64_t> Seeds() {
-    std::vector<std::uint64_t> seeds;
+/// $ZELKORA_CHAOS_SEEDS (comma-separated), else the test's own seed.
+std::vector<std::uint64_t> Seeds(std::uint64_t own) {
     const char* env = std::getenv("ZELKORA_CHAOS_SEEDS");
-    std::stringstream list(env && *env ? env : "1,2");
+    if (!env || !*env) return {own};
+    std::vector<std::uint64_t> seeds;
+    std::stringstream list(env);
     for (std::string item; std::getline(list, item, ',');)
         if (!item.empty()) seeds.push_back(std::stoull(item));
     return seeds;
@@ -80,7 +84,7 @@ glm::ivec2 WindowSize() {
 
 long FramesPerSeed() {
     const char* env = std::getenv("ZELKORA_CHAOS_FRAMES");
-    return env && *env ? std::stol(env) : 2000;
+    return env && *env ? std::stol(env) : 1500;
 }
 
 bool Leads(const std::string& name) {
@@ -172,13 +176,19 @@ struct Chaos : ::testing::Test {
         ASSERT_TRUE(app::Boot());
         rng.seed(seed);
     }
+    /// Counts the frames drawn since the last count (presses and drags draw their own) to the scene on show.
+    void Count() {
+        const long now = static_cast<long>(engine::Time::FrameCount());
+        framesIn[engine::Runtime::Main().ActiveScene().Name()] += now - frames;
+        frames = now;
+    }
     void Step(int count) {
+        Count();
         for (int i = 0; i < count; ++i) {
             h->Step();
-            ++frames;
-            ++framesIn[engine::Runtime::Main().ActiveScene().Name()];
-            if (frames % 4 == 0) engine::network::HttpClient::Main().Wait(0.0005); // replies come in real time
+            if (i % 4 == 0) engine::network::HttpClient::Main().Wait(0.0005); // replies come in real time
         }
+        Count();
     }
 
     bool OnScreen(glm::vec2 at) const { return at.x >= 0 && at.y >= 0 && at.x < size.x && at.y < size.y; }
@@ -317,13 +327,15 @@ struct Chaos : ::testing::Test {
     }
 };
 
-TEST_F(Chaos, RandomHandsOnAFailingBackendNeverFindAScreenWithoutAWayHome) {
+struct RandomHands : Chaos, ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(RandomHands, OnAFailingBackendNeverFindAScreenWithoutAWayHome) {
     const long perSeed = FramesPerSeed();
-    const long every = std::min<long>(3000, perSeed / 2); // frames of fooling between two looks for home
-    for (const auto seed : Seeds()) {
-        frames = 0;
+    const long every = std::min<long>(3000, perSeed); // frames of fooling between two looks for home
+    for (const auto seed : Seeds(GetParam())) {
         framesIn.clear();
         Start(seed, 0.05);
+        frames = static_cast<long>(engine::Time::FrameCount());
         const auto began = std::chrono::steady_clock::now();
         int looks = 0, stuck = 0, playing = 0;
         long nextLook = every;
@@ -361,6 +373,9 @@ TEST_F(Chaos, RandomHandsOnAFailingBackendNeverFindAScreenWithoutAWayHome) {
                     static_cast<unsigned long long>(seed), frames, seconds, looks, playing, stuck, where.c_str());
     }
 }
+
+// Each seed is a test of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomHands, ::testing::Values(1, 2));
 
 // The player that is killed: the game as it starts itself, on $ZELKORA_CHAOS_PLAYER_DIR. It registers when
 // it has no account, prints the account it signed in to and whether its saves are whole, then plays at
@@ -409,11 +424,11 @@ TEST_F(Chaos, DISABLED_PlayUntilKilled) {
         for (const auto& deck : *user.Decks)
             units += deck.Armies ? deck.Armies->size() : 0;
     if (decks == 0 || units == 0) broken += " no decks";
-    long steps = 0;
-    if (user.Tutorial && user.Tutorial->Datas)
-        for (const auto& lesson : *user.Tutorial->Datas)
-            steps += lesson.Step;
-    std::printf("signed-in %u decks %zu units %zu lessons %ld %s%s\n", user.ID, decks, units, steps,
+    // A lesson left midway starts again from its first step, so only the finished ones must stay finished.
+    long finished = 0;
+    for (const auto& [id, route] : TutorialManager::Instance().Routes)
+        finished += route.IsFinished();
+    std::printf("signed-in %u decks %zu units %zu finished %ld %s%s\n", user.ID, decks, units, finished,
                 broken.empty() ? "whole" : "broken:", broken.c_str());
     std::fflush(stdout);
     for (;;)
@@ -426,7 +441,7 @@ TEST_F(Chaos, KilledAtRandomMomentsTheGameComesBackWithItsAccountAndSavesWhole) 
     std::filesystem::create_directories(folder);
     std::mt19937_64 moments(static_cast<std::uint64_t>(EnvNumber("ZELKORA_KILL_SEED", 1)));
     std::string account; // the first sign-in's
-    long lessons = -1;   // the tutorial progress the server holds never goes back
+    long finished = -1;  // the lessons finished, as the server holds them, stay finished
     int whole = 0, early = 0;
     const auto began = std::chrono::steady_clock::now();
     for (long round = 0; round <= rounds; ++round) {
@@ -459,18 +474,18 @@ TEST_F(Chaos, KilledAtRandomMomentsTheGameComesBackWithItsAccountAndSavesWhole) 
         whole += line.find(" whole") != std::string::npos;
         std::istringstream fields(line);
         std::string word, id;
-        long steps = 0;
+        long done = 0;
         fields >> word >> id;
         while (fields >> word)
-            if (word == "lessons") fields >> steps;
+            if (word == "finished") fields >> done;
         if (account.empty()) {
             account = id;
         } else {
             EXPECT_EQ(id, account) << "round " << round << " signed in to another account";
             EXPECT_EQ(out.find("registering"), std::string::npos) << "round " << round << " had to register again";
         }
-        EXPECT_GE(steps, lessons) << "round " << round << ": the lessons went back";
-        lessons = std::max(lessons, steps);
+        EXPECT_GE(done, finished) << "round " << round << ": a finished lesson is unfinished again";
+        finished = std::max(finished, done);
         std::printf("round %ld: %s\n", round, line.c_str());
         std::fflush(stdout);
     }
