@@ -11,6 +11,11 @@ if(ZELKORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(ZELKORA_FUZZ)
+  # Every library carries the fuzzer's coverage, not only the targets' own files: else the fuzzer is blind to
+  # the code a target drives and mutates at random.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 find_program(MOLD mold)
 if(MOLD)

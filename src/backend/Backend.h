@@ -41,6 +41,12 @@ public:
     /// account). Only this device id is served, once.
     void ExpectGoogleSignIn(std::uint32_t account, std::string deviceId);
 
+    /// Makes the server unreliable, for the tests and the chaos run: from now on a share `rate` (0 to 1,
+    /// drawn from `seed`) of account requests is refused (closed unread), answered 500, held back for up to
+    /// three seconds, or handled and then cut off without an answer; of socket.io requests refused or cut
+    /// off; and of realtime events sent dropped or sent twice. A rate of 0 (the default) makes it reliable.
+    void InjectFaults(std::uint64_t seed, double rate);
+
     /// assets/server beside the program (or under $ZELKORA_ASSETS).
     static std::filesystem::path DefaultContentDir();
 

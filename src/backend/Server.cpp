@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <sodium.h>
 #include <spdlog/spdlog.h>
 #include <thread>
@@ -100,6 +101,11 @@ struct Backend::Impl : Realtime::Transport {
     std::uint64_t nextSession = 1;
     std::uint16_t port = 0;
     std::uint64_t ticks = 0; // of the 50 ms timer
+    // Injected faults (InjectFaults): off unless a test or the chaos run turns them on.
+    enum class Fault { None, Refuse, Error, Delay, Drop, Duplicate };
+    std::mutex faultMutex;
+    std::mt19937_64 faultRandom;
+    double faultRate = 0;
     std::mutex googleMutex;
     std::uint32_t googleAccount = 0;
     std::string googleDevice;
@@ -164,13 +170,13 @@ struct Backend::Impl : Realtime::Transport {
     // Realtime::Transport
     void Emit(std::uint64_t session, const std::string& event, const json& payload) override {
         auto it = byId.find(session);
-        if (it != byId.end()) Send(*it->second, eio::EventPacket(event, payload));
+        if (it != byId.end()) SendEvent(*it->second, eio::EventPacket(event, payload));
     }
 
     void EmitAll(const std::vector<std::uint64_t>& targets, const std::string& event, const json& payload) override {
         std::string packet = eio::EventPacket(event, payload);
         for (auto session : targets)
-            if (auto it = byId.find(session); it != byId.end()) Send(*it->second, packet);
+            if (auto it = byId.find(session); it != byId.end()) SendEvent(*it->second, packet);
     }
 
     std::string OpenPacket(const Session& s, bool canUpgrade) const {
@@ -194,6 +200,25 @@ struct Backend::Impl : Realtime::Transport {
         byId[s->id] = s;
         realtime->Connected(s->id, accounts->AccountOfToken(token));
         return s;
+    }
+
+    /// Whether this event of the connection, request or packet fails, and how: one of `kinds`, evenly.
+    Fault NextFault(std::initializer_list<Fault> kinds) {
+        std::lock_guard lock(faultMutex);
+        if (faultRate <= 0 || std::uniform_real_distribution<double>(0, 1)(faultRandom) >= faultRate)
+            return Fault::None;
+        return kinds.begin()[std::uniform_int_distribution<size_t>(0, kinds.size() - 1)(faultRandom)];
+    }
+    std::chrono::milliseconds FaultDelay() {
+        std::lock_guard lock(faultMutex);
+        return std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 3000)(faultRandom));
+    }
+    /// Sends an event packet, or drops it or sends it twice when a fault is drawn.
+    void SendEvent(Session& s, const std::string& packet) {
+        const Fault fault = NextFault({Fault::Drop, Fault::Duplicate});
+        if (fault == Fault::Drop) return;
+        if (fault == Fault::Duplicate) Send(s, packet);
+        Send(s, packet);
     }
 
     void Send(Session& s, std::string packet);
@@ -305,11 +330,38 @@ public:
                 return self->Respond(http::status::bad_request, "text/plain", "request too large");
             }
             if (ec) return;
-            self->Handle(self->parser->release());
+            auto request = self->parser->release();
+            const std::string_view target = request.target();
+            const bool account = !target.starts_with("/socket.io/") && !target.starts_with("/auth/google/");
+            const Fault fault = account ? self->impl.NextFault({Fault::Refuse, Fault::Error, Fault::Delay, Fault::Drop})
+                                        : self->impl.NextFault({Fault::Refuse, Fault::Drop});
+            if (fault == Fault::Refuse) { // closed unread, as by a server that went away
+                beast::error_code ignored;
+                self->stream.socket().close(ignored);
+                return;
+            }
+            if (fault == Fault::Error) {
+                self->keepAlive = false;
+                return self->Respond(http::status::internal_server_error, "text/plain", "injected fault");
+            }
+            if (fault == Fault::Delay) {
+                auto timer = std::make_shared<asio::steady_timer>(self->impl.io, self->impl.FaultDelay());
+                auto held = std::make_shared<http::request<http::string_body>>(std::move(request));
+                timer->async_wait([self, timer, held](beast::error_code) { self->Handle(std::move(*held)); });
+                return;
+            }
+            if (fault == Fault::Drop) self->dropReply = true;
+            self->Handle(std::move(request));
         });
     }
 
     void Respond(http::status status, std::string_view type, std::string body) {
+        if (dropReply) {
+            // An injected fault: the request was handled, and the connection goes without an answer.
+            beast::error_code ignored;
+            stream.socket().close(ignored);
+            return;
+        }
         auto response = std::make_shared<http::response<http::string_body>>(status, 11);
         response->set(http::field::content_type, type);
         response->set(http::field::cache_control, "no-store");
@@ -426,6 +478,7 @@ private:
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     bool keepAlive = true;
+    bool dropReply = false; // an injected fault: close instead of answering
 
     friend struct Backend::Impl;
 };
@@ -544,6 +597,12 @@ void Backend::ExpectGoogleSignIn(std::uint32_t account, std::string deviceId) {
     std::lock_guard lock(impl->googleMutex);
     impl->googleAccount = account;
     impl->googleDevice = std::move(deviceId);
+}
+
+void Backend::InjectFaults(std::uint64_t seed, double rate) {
+    std::lock_guard lock(impl->faultMutex);
+    impl->faultRandom.seed(seed);
+    impl->faultRate = rate;
 }
 
 std::filesystem::path Backend::DefaultContentDir() {

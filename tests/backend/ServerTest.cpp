@@ -6,6 +6,7 @@
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -139,6 +140,33 @@ TEST_F(ServerTest, TheSamePurchaseSentTwiceAtOncePaysOnce) {
     auto user = json::parse(login.body);
     EXPECT_EQ(user["star"], 100 + 500);
     EXPECT_EQ(user["medal"], 20 - 20);
+}
+
+TEST_F(ServerTest, InjectedFaultsFailRequestsEachWayUntilTurnedOff) {
+    std::string url = server->Url();
+    Account a = RegisterOver(url, "device-f", "Farid");
+    auto login = [&] {
+        return HttpCall("POST", url + "user/login", R"({"version":1})",
+                        {"Authorization: " + Basic(a.device, a.password)});
+    };
+    // Every request fails one way or another: an error, no answer (refused or cut off), or a late one.
+    server->InjectFaults(7, 1.0);
+    int errors = 0, unanswered = 0, late = 0;
+    for (int i = 0; i < 16; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        HttpReply r = login();
+        const bool slow = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(100);
+        errors += r.status == 500;
+        unanswered += r.status == 0;
+        late += r.status == 200 && slow;
+        EXPECT_TRUE(r.status == 500 || r.status == 0 || (r.status == 200 && slow)) << r.status << " " << r.body;
+    }
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(unanswered, 0);
+    EXPECT_GT(late, 0);
+    server->InjectFaults(7, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(login().status, 200);
 }
 
 TEST(ZelkoraServer, KilledMidPurchasesKeepsWhatItAcknowledged) {
