@@ -32,6 +32,13 @@ protected:
     static std::shared_ptr<Result> DryRun(Command& command) {
         return std::dynamic_pointer_cast<Result>(command.OnExecute(Match()));
     }
+    /// The spell type's command aimed at `aim` through `Field`.
+    template <typename Command, auto Field, typename Aim>
+    std::shared_ptr<Command> Aimed(const Aim& aim) const {
+        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
+        (*command).*Field = aim;
+        return command;
+    }
     /// Adds the hit records of living units to `value`.
     int AddHits(const std::vector<Logic::HitResult>& hits, const List& players, const List& bots, int value,
                 bool skipFallen) const;
@@ -70,9 +77,7 @@ public:
     }
     void Execute(int level) override {
         _bestLocation = Constants::Store::AddPositionTolerance(_bestLocation, level);
-        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
-        command->Position = _bestLocation;
-        Send(std::move(command));
+        Send(Aimed<Command, &Command::Position>(_bestLocation));
     }
 
 private:
@@ -97,9 +102,7 @@ public:
         _score = 0;
         if (GetIsDead()) return;
         _bestGrids = Draw();
-        Command command(GetTeam(), GetID(), GetIndex());
-        command.datas = _bestGrids;
-        const auto result = DryRun<Result>(command);
+        const auto result = DryRun<Result>(*Aimed<Command, &Command::datas>(_bestGrids));
         if (!result) return;
         int value = 0;
         for (const auto& cell : result->HitResults)
@@ -108,9 +111,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
-        command->datas = _bestGrids;
-        Send(std::move(command));
+        Send(Aimed<Command, &Command::datas>(_bestGrids));
     }
     static std::vector<GridCoordination> Draw() {
         const auto size = GamePlayBalance::Instance().GridSize;
@@ -147,9 +148,7 @@ public:
             data.push_back(own->GetID());
             if (--count <= 0) break;
         }
-        Command command(GetTeam(), GetID(), GetIndex());
-        command.datas = data;
-        const auto result = DryRun<Result>(command);
+        const auto result = DryRun<Result>(*Aimed<Command, &Command::datas>(data));
         if (!result) return;
         int value = 0;
         for (const auto& heal : result->HealResults)
@@ -158,9 +157,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
-        command->datas = data;
-        Send(std::move(command));
+        Send(Aimed<Command, &Command::datas>(data));
     }
 
 private:
