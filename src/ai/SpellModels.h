@@ -32,19 +32,12 @@ protected:
     static std::shared_ptr<Result> DryRun(Command& command) {
         return std::dynamic_pointer_cast<Result>(command.OnExecute(Match()));
     }
-    /// The spell's command with its list of cells or ids, run on its own logic: its record, or null.
-    template <typename Result, typename Command, typename Data>
-    std::shared_ptr<Result> DryRunListed(const Data& datas) const {
-        Command command(GetTeam(), GetID(), GetIndex());
-        command.datas = datas;
-        return DryRun<Result>(command);
-    }
-    /// Sends the spell's command with that list.
-    template <typename Command, typename Data>
-    void SendListed(const Data& datas) {
+    /// The spell type's command aimed at `aim` through `Field`.
+    template <typename Command, auto Field, typename Aim>
+    std::shared_ptr<Command> Aimed(const Aim& aim) const {
         auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
-        command->datas = datas;
-        Send(std::move(command));
+        (*command).*Field = aim;
+        return command;
     }
     /// Adds the hit records of living units to `value`.
     int AddHits(const std::vector<Logic::HitResult>& hits, const List& players, const List& bots, int value,
@@ -84,9 +77,7 @@ public:
     }
     void Execute(int level) override {
         _bestLocation = Constants::Store::AddPositionTolerance(_bestLocation, level);
-        auto command = std::make_shared<Command>(GetTeam(), GetID(), GetIndex());
-        command->Position = _bestLocation;
-        Send(std::move(command));
+        Send(Aimed<Command, &Command::Position>(_bestLocation));
     }
 
 private:
@@ -111,7 +102,7 @@ public:
         _score = 0;
         if (GetIsDead()) return;
         _bestGrids = Draw();
-        const auto result = DryRunListed<Result, Command>(_bestGrids);
+        const auto result = DryRun<Result>(*Aimed<Command, &Command::datas>(_bestGrids));
         if (!result) return;
         int value = 0;
         for (const auto& cell : result->HitResults)
@@ -120,7 +111,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        SendListed<Command>(_bestGrids);
+        Send(Aimed<Command, &Command::datas>(_bestGrids));
     }
     static std::vector<GridCoordination> Draw() {
         const auto size = GamePlayBalance::Instance().GridSize;
@@ -157,7 +148,7 @@ public:
             data.push_back(own->GetID());
             if (--count <= 0) break;
         }
-        const auto result = DryRunListed<Result, Command>(data);
+        const auto result = DryRun<Result>(*Aimed<Command, &Command::datas>(data));
         if (!result) return;
         int value = 0;
         for (const auto& heal : result->HealResults)
@@ -166,7 +157,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        SendListed<Command>(data);
+        Send(Aimed<Command, &Command::datas>(data));
     }
 
 private:

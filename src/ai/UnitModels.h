@@ -46,6 +46,13 @@ protected:
     int AddHits(const std::vector<Logic::HitResult>& hits, DeadHit dead, const List& players, const List& bots,
                 int value) const;
     bool Better(int value);
+    /// Sends the unit type's command with `aim` in its aim field.
+    template <typename Command, auto Field, typename Aim>
+    void SendAim(const Aim& aim) const {
+        auto command = std::make_shared<Command>(GetID());
+        (*command).*Field = aim;
+        Send(std::move(command));
+    }
 
     int _bestScore = 0;
 };
@@ -68,9 +75,7 @@ public:
     }
     void Execute(int level) override {
         _bestDegree += Constants::Store::GetDegreeTolerance(level);
-        auto command = std::make_shared<Command>(GetID());
-        command->Degree = _bestDegree;
-        Send(std::move(command));
+        SendAim<Command, &Command::Degree>(_bestDegree);
     }
 };
 
@@ -108,9 +113,7 @@ public:
         const int error = Constants::Store::GetDegreeTolerance(level);
         for (int& d : _bestDirections)
             d += error;
-        auto command = std::make_shared<Command>(GetID());
-        command->Directions = _bestDirections;
-        Send(std::move(command));
+        SendAim<Command, &Command::Directions>(_bestDirections);
     }
 };
 
@@ -132,9 +135,7 @@ public:
     }
     void Execute(int level) override {
         _bestLocation = Constants::Store::AddPositionTolerance(_bestLocation, level);
-        auto command = std::make_shared<Command>(GetID());
-        command->Position = _bestLocation;
-        Send(std::move(command));
+        SendAim<Command, &Command::Position>(_bestLocation);
     }
 };
 
@@ -158,11 +159,12 @@ public:
     void CalculateScore(const List& players, const List& bots) override {
         if (!Begin()) return;
         const glm::ivec2 centre = Data().LogicUnit->CenterPosition();
+        const Extensions::Rotation turn(Turn);
         auto command = std::make_shared<Command>(GetID());
         command->Position = {{0, 0}, {0, 0}};
         ForLattice(Step, [&](SerializeVector2Int p) {
             command->Position[0] = p;
-            command->Position[1] = Extensions::Rotate(p, centre, Turn);
+            command->Position[1] = turn(p, centre);
             if (Offer(command->OnExecute(Match()), {DeadHit::Reset, false}, players, bots))
                 _bestLocations = command->Position;
         });
@@ -170,9 +172,8 @@ public:
     void Execute(int level) override {
         if (_bestLocations.empty()) return;
         const SerializeVector2Int p = Constants::Store::AddPositionTolerance(_bestLocations[0], level);
-        auto command = std::make_shared<Command>(GetID());
-        command->Position = {p, Extensions::Rotate(p, Data().LogicUnit->CenterPosition(), Turn)};
-        Send(std::move(command));
+        SendAim<Command, &Command::Position>(
+            std::vector<SerializeVector2Int>{p, Extensions::Rotate(p, Data().LogicUnit->CenterPosition(), Turn)});
     }
 };
 
@@ -200,9 +201,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        auto command = std::make_shared<Command>(GetID());
-        (*command).*Field = _best;
-        Send(std::move(command));
+        SendAim<Command, Field>(_best);
     }
 };
 
@@ -229,9 +228,7 @@ public:
     }
     void Execute(int level) override {
         (void)level;
-        auto command = std::make_shared<Command>(GetID());
-        command->targetID = _bestID;
-        Send(std::move(command));
+        SendAim<Command, &Command::targetID>(_bestID);
     }
 };
 

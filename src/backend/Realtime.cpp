@@ -334,6 +334,13 @@ void Realtime::EndMatch(std::uint64_t session, std::uint32_t account, const json
     Match* m = MatchOf(account);
     auto uuid = report.find("userMatchUUID");
     if (!m || uuid == report.end() || !uuid->is_string() || *uuid != m->uuid) {
+        // A report of a match already decided is a client that never heard the verdict: it is sent again,
+        // to this connection only.
+        const Player& p = players[account];
+        if (uuid != report.end() && uuid->is_string() && !p.lastUuid.empty() && *uuid == p.lastUuid) {
+            transport.Emit(session, "end-match", p.lastVerdict);
+            return;
+        }
         Err(session, "not a player of this match");
         return;
     }
@@ -371,6 +378,8 @@ void Realtime::Finish(Match& m, std::uint32_t winner) {
         const json& verdict = verdicts[player];
         Player& p = players[player];
         p.room.clear();
+        p.lastUuid = m.uuid;
+        p.lastVerdict = verdict;
         if (p.session)
             transport.Emit(p.session, "end-match", verdict);
         else

@@ -60,6 +60,10 @@ private:
         double queuedAt = 0;
         std::string matchName;
         nlohmann::ordered_json missedVerdict; // a verdict reached while the player was away
+        // The verdict of the player's last finished match, by its UUID: sent to a repeated "end-match", for
+        // a verdict emitted into a connection that had died unnoticed is lost.
+        std::string lastUuid;
+        nlohmann::ordered_json lastVerdict;
     };
     struct Session {
         std::optional<std::uint32_t> account;

@@ -69,8 +69,12 @@ glm::vec2 RadianToVector2(float radian) { return {std::cos(radian), std::sin(rad
 glm::vec2 RadianToVector2(int radian) { return RadianToVector2(static_cast<float>(radian)); }
 
 SerializeVector2Int Rotate(SerializeVector2Int point, glm::ivec2 origin, float degree) {
-    const float s = std::sin(degree * kDegToRad);
-    const float c = std::cos(degree * kDegToRad);
+    return Rotation(degree)(point, origin);
+}
+
+Rotation::Rotation(float degree) : s(std::sin(degree * kDegToRad)), c(std::cos(degree * kDegToRad)) {}
+
+SerializeVector2Int Rotation::operator()(SerializeVector2Int point, glm::ivec2 origin) const {
     const auto dx = static_cast<float>(point.X - origin.x);
     const auto dy = static_cast<float>(point.Y - origin.y);
     const float rx = c * dx + s * dy;

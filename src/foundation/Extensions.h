@@ -60,6 +60,12 @@ glm::vec2 RadianToVector2(float radian);
 glm::vec2 RadianToVector2(int radian);
 /// Turns `point` about `origin` clockwise by `degree`, rounding each axis half to even.
 SerializeVector2Int Rotate(SerializeVector2Int point, glm::ivec2 origin, float degree);
+/// Rotate by one angle many times: its sine and cosine worked out once, the same points as Rotate's.
+struct Rotation {
+    explicit Rotation(float degree);
+    SerializeVector2Int operator()(SerializeVector2Int point, glm::ivec2 origin) const;
+    float s, c;
+};
 
 float DegreeViseVersa(float degree);
 int DegreeViseVersa(int degree);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <typeindex>
 #include <vector>
 
@@ -17,34 +18,56 @@ namespace aitest {
 using CommandSystem::UnitExecuteResult;
 namespace Shots = Logic::Shots;
 
+inline nlohmann::json PointJson(SerializeVector2Int p) { return {p.X, p.Y}; }
+
 template <UnitExecuteResult (*Shot)(Logic::IMatch&, int, int)>
 struct DegreeShot : CommandSystem::UnitCommand {
     explicit DegreeShot(int id) : UnitCommand("Test.Degree+ShootCommand", id) {}
     int Degree = 0;
     UnitExecuteResult OnExecute(Logic::IMatch& m) override { return Shot(m, ShooterID, Degree); }
+    void Write(nlohmann::json& out) const override {
+        UnitCommand::Write(out);
+        out["Degree"] = Degree;
+    }
 };
 template <UnitExecuteResult (*Shot)(Logic::IMatch&, int, glm::ivec2)>
 struct PositionShot : CommandSystem::UnitCommand {
     explicit PositionShot(int id) : UnitCommand("Test.Position+ShootCommand", id) {}
     SerializeVector2Int Position;
     UnitExecuteResult OnExecute(Logic::IMatch& m) override { return Shot(m, ShooterID, Position.ToVector2Int()); }
+    void Write(nlohmann::json& out) const override {
+        UnitCommand::Write(out);
+        out["Position"] = PointJson(Position);
+    }
 };
 template <UnitExecuteResult (*Shot)(Logic::IMatch&, int, glm::ivec2)>
 struct LocationShot : CommandSystem::UnitCommand {
     explicit LocationShot(int id) : UnitCommand("Test.Location+ShootCommand", id) {}
     SerializeVector2Int Location;
     UnitExecuteResult OnExecute(Logic::IMatch& m) override { return Shot(m, ShooterID, Location.ToVector2Int()); }
+    void Write(nlohmann::json& out) const override {
+        UnitCommand::Write(out);
+        out["Location"] = PointJson(Location);
+    }
 };
 template <UnitExecuteResult (*Shot)(Logic::IMatch&, int, int)>
 struct TargetShot : CommandSystem::UnitCommand {
     explicit TargetShot(int id) : UnitCommand("Test.Target+ShootCommand", id) {}
     int SelectedUnitID = 0;
     UnitExecuteResult OnExecute(Logic::IMatch& m) override { return Shot(m, ShooterID, SelectedUnitID); }
+    void Write(nlohmann::json& out) const override {
+        UnitCommand::Write(out);
+        out["SelectedUnitID"] = SelectedUnitID;
+    }
 };
 struct HelicopterShot : CommandSystem::UnitCommand {
     explicit HelicopterShot(int id) : UnitCommand("Test.Helicopter+ShootCommand", id) {}
     std::vector<int> Directions;
     UnitExecuteResult OnExecute(Logic::IMatch& m) override { return Shots::Helicopter(m, ShooterID, Directions); }
+    void Write(nlohmann::json& out) const override {
+        UnitCommand::Write(out);
+        out["Directions"] = Directions;
+    }
 };
 struct OverlordShot : CommandSystem::UnitCommand {
     explicit OverlordShot(int id) : UnitCommand("Test.Overlord+ShootCommand", id) {}
@@ -56,11 +79,20 @@ struct OverlordShot : CommandSystem::UnitCommand {
             points.push_back(p.ToVector2Int());
         return Shots::OverlordTank(m, ShooterID, points);
     }
+    void Write(nlohmann::json& out) const override {
+        UnitCommand::Write(out);
+        for (const auto& p : Position)
+            out["Position"].push_back(PointJson(p));
+    }
 };
 struct DiverShot : CommandSystem::UnitCommand {
     explicit DiverShot(int id) : UnitCommand("Test.Diver+ShootCommand", id) {}
     int targetID = 0;
     UnitExecuteResult OnExecute(Logic::IMatch& m) override { return Shots::Diver(m, ShooterID, targetID); }
+    void Write(nlohmann::json& out) const override {
+        UnitCommand::Write(out);
+        out["targetID"] = targetID;
+    }
 };
 
 using GunnerShot = DegreeShot<&Shots::Gunner>;

@@ -10,7 +10,8 @@
 // Then two game processes play each other through a zelkora-server process, from their own sign-in to the
 // verdict: this test program runs itself twice as the two devices (OnlineProcesses.OneDevice, which
 // does nothing unless the parent names a server), and the computer player of each plays its own side.
-// Each device writes its world after every tick; the two must agree at every tick and on the winner.
+// Each device writes its world after every tick; the two must agree at every tick and on the winner. A
+// table plays every pairing of board sides, each a test of its own that may run beside the others.
 #include "../backend/Process.h"
 #include "GameStart.h"
 #include "ai/BotHelper.h"
@@ -257,7 +258,7 @@ const char* Env(const char* name) {
 
 TEST(OnlineProcesses, OneDevice) {
     const char* url = Env("ZELKORA_DEVICE_SERVER");
-    if (!url) GTEST_SKIP() << "one of the two devices of TwoGamesPlayEachOtherThroughTheServer";
+    if (!url) GTEST_SKIP() << "one of the two devices of TwoProcesses.TwoGamesPlayEachOtherThroughTheServer";
     const std::string name = Env("ZELKORA_DEVICE_NAME");
     const std::filesystem::path out = Env("ZELKORA_DEVICE_OUT");
     Device d;
@@ -305,7 +306,15 @@ TEST(OnlineProcesses, OneDevice) {
     engine::device::SetDataDirectory({});
 }
 
-TEST(OnlineProcesses, TwoGamesPlayEachOtherThroughTheServer) {
+/// The board sides of the two devices.
+struct Sides {
+    const char* one;
+    const char* two;
+};
+
+class TwoProcesses : public ::testing::TestWithParam<Sides> {};
+
+TEST_P(TwoProcesses, TwoGamesPlayEachOtherThroughTheServer) {
     const auto dir = std::filesystem::temp_directory_path() / ("zelkora-processes-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     WriteContent(dir / "assets", 3600); // nobody meets the computer
@@ -324,7 +333,7 @@ TEST(OnlineProcesses, TwoGamesPlayEachOtherThroughTheServer) {
     const std::string url = said.substr(at + 13, said.find('\n', at) - at - 13);
 
     std::vector<std::unique_ptr<Child>> devices;
-    const std::vector<std::pair<std::string, std::string>> who{{"Arman", "left"}, {"Bahar", "right"}};
+    const std::vector<std::pair<std::string, std::string>> who{{"Arman", GetParam().one}, {"Bahar", GetParam().two}};
     for (const auto& [name, side] : who)
         devices.push_back(std::make_unique<Child>(
             std::vector<std::string>{self.string(), "--gtest_filter=OnlineProcesses.OneDevice"},
@@ -368,3 +377,10 @@ TEST(OnlineProcesses, TwoGamesPlayEachOtherThroughTheServer) {
     server.Wait();
     std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnlineProcesses, TwoProcesses,
+                         ::testing::Values(Sides{"left", "left"}, Sides{"left", "right"}, Sides{"right", "left"},
+                                           Sides{"right", "right"}),
+                         [](const ::testing::TestParamInfo<Sides>& info) {
+                             return std::string(info.param.one) + "_" + info.param.two;
+                         });

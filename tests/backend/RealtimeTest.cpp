@@ -174,8 +174,10 @@ TEST_F(RealtimeTest, ClaimsOfVictory) {
     json m4 = Start(1, a, 2, b);
     report(2, m4, a.id);
     EXPECT_EQ(verdict()["winnerID"], a.id);
-    report(2, m4, a.id); // the match is over: nothing more
-    EXPECT_EQ(wire.Take(2, "err").size(), 1u);
+    report(2, m4, a.id); // the match is over: its verdict again, to the sender only, and it counts once
+    EXPECT_EQ(wire.Take(2, "end-match").at(0)["winnerID"], a.id);
+    EXPECT_TRUE(wire.Take(1, "end-match").empty());
+    EXPECT_TRUE(wire.Take(2, "err").empty());
     EXPECT_EQ(Me(a)["totalWin"], 2);
     EXPECT_EQ(Me(a)["totalDraw"], 2);
 }
@@ -267,6 +269,34 @@ TEST_F(RealtimeTest, AVerdictReachedWhileAwayIsSentOnRegistering) {
     auto missed = wire.Take(3, "end-match");
     ASSERT_EQ(missed.size(), 1u);
     EXPECT_EQ(missed[0]["winnerID"], a.id);
+}
+
+TEST_F(RealtimeTest, ARepeatedReportOfADecidedMatchGetsItsVerdictAgain) {
+    Player a = Register("Arman", "device-1"), b = Register("Bahar", "device-2");
+    Join(1, a);
+    Join(2, b);
+    json start = Start(1, a, 2, b);
+    json report = {{"playerOneID", a.id},
+                   {"playerTwoID", b.id},
+                   {"userMatchUUID", start["userMatch"]["UUID"]},
+                   {"winnerID", a.id}};
+    Send(2, "end-match", report); // a reported loss: the verdict goes to connection 1, which died unnoticed
+    json verdict = wire.Take(1, "end-match").at(0);
+    wire.Take(2, "end-match");
+    Join(3, a);
+    EXPECT_TRUE(wire.Take(3, "end-match").empty()) << "the server holds no missed verdict";
+    for (int i = 0; i < 2; ++i) {
+        Send(3, "end-match", report);
+        auto again = wire.Take(3, "end-match");
+        ASSERT_EQ(again.size(), 1u) << "request " << i;
+        EXPECT_EQ(again[0], verdict);
+    }
+    EXPECT_TRUE(wire.Take(1, "end-match").empty());
+    EXPECT_TRUE(wire.Take(2, "end-match").empty()) << "only the sender hears it";
+    report["userMatchUUID"] = "another";
+    Send(3, "end-match", report);
+    EXPECT_TRUE(wire.Take(3, "end-match").empty());
+    EXPECT_EQ(wire.Take(3, "err").size(), 1u);
 }
 
 } // namespace

@@ -261,11 +261,14 @@ std::shared_ptr<SpellExecuteResult> FireCracker::ActionCommand::OnExecute(Logic:
     const float step = 360.0f / static_cast<float>(n);
     const RaycastSystem::Tag enemies[] = {Other(Team)};
     std::vector<int> struck;
+    result->HitResults.reserve(static_cast<std::size_t>(n));
+    RaycastSystem::ScratchHits hits; // a search dry-runs this thousands of times a frame
     for (int k = 0; k < n; ++k) {
         glm::vec2 direction = Extensions::DegreeToVector2(static_cast<float>(k) * step);
         if (mirrored) direction.x = -direction.x; // 180 - k step, exactly mirrored
         LandingHit ray{landing, {}};
-        for (const auto& hit : RaycastSystem::Physics::Raycast(start, direction, enemies)) {
+        RaycastSystem::Physics::RaycastInto(*hits, start, direction, enemies);
+        for (const auto& hit : *hits) {
             auto* unit = dynamic_cast<Logic::Unit*>(hit.collider->Entity);
             if (!unit || unit->IsDead()) continue;
             if (landed && landed->LogicUnit == unit) continue;

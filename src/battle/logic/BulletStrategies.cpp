@@ -9,7 +9,10 @@
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace Logic::bulletLogics {
 
@@ -21,6 +24,23 @@ using RaycastSystem::Tag;
 
 namespace {
 Unit* UnitOf(const RaycastHit& hit) { return dynamic_cast<Unit*>(hit.collider->Entity); }
+
+// Whether two types are the same. Comparing type_infos may compare their names, which a search that asks
+// for every aim it tries can't afford, so each pair of type_infos (which live as long as the program) is
+// compared once per thread and remembered.
+bool SameType(const std::type_info& a, const std::type_info& b) {
+    if (&a == &b) return true;
+    struct Seen {
+        const std::type_info* a = nullptr;
+        const std::type_info* b = nullptr;
+        bool same = false;
+    };
+    thread_local std::array<Seen, 64> seen;
+    const auto key = reinterpret_cast<std::uintptr_t>(&a) ^ (reinterpret_cast<std::uintptr_t>(&b) >> 3);
+    Seen& slot = seen[(key >> 4) % seen.size()];
+    if (slot.a != &a || slot.b != &b) slot = {&a, &b, a == b};
+    return slot.same;
+}
 } // namespace
 
 std::vector<HitResult> BulletStrategies::DirectionBulletAction(glm::vec2 direction, Bullet& bullet, bool canHeadShot,
@@ -76,11 +96,17 @@ std::vector<HitResult> BulletStrategies::TargetBulletShootAction(Unit& unit, glm
     std::vector<HitResult> list;
     const float radius = static_cast<float>(GamePlayBalance::Instance().explotionRadius) * radiusMulti;
     IMatch& match = unit.Match();
-    auto* shooter = match.GetUnitData(unit.EntityID);
+    // The shooter's record is looked up at the first hit: most aims of a search hit nothing.
+    GameplaySystem::Data::UniversalUnitData* shooter = nullptr;
+    bool shooterFound = false;
     for (auto* pair : match.GetPlayerData(unit.OppositeTeam()).Deck()) {
         Unit* target = pair->LogicUnit;
         if (!target || target->Health() <= 0) continue;
         if (!WithinDistance(target->Position - targetPosition, radius, true)) continue;
+        if (!shooterFound) {
+            shooter = match.GetUnitData(unit.EntityID);
+            shooterFound = true;
+        }
         LogicSimulation::Log("Target Bullet Found Unit {0} And Hit It", target->EntityID);
         DamageData damage = isUltimate ? unit.GetUltimateDamage(*target, false) : unit.GetDamage(*target, false);
         list.push_back(target->GetHit(HitRequest(shooter, pair, std::move(damage), target->Position, bullet.Type)));
@@ -123,15 +149,23 @@ BulletStrategies::HitData BulletStrategies::DidHit(glm::ivec2 start, glm::ivec2 
 
 BulletStrategies::HitData BulletStrategies::DidHitKind(const std::type_info& kind, glm::vec2 direction,
                                                        glm::ivec2 start, Team team, bool countDead) {
+    // Only circles of that kind's units are cast against: a dry run asks this for every aim it tries, and
+    // most boards hold one such unit or none. A unit's circles are registered together, so its kind is
+    // looked up once for them all.
     ScratchHits hits;
     const Tag wanted[] = {team};
-    Physics::RaycastInto(*hits, start, direction, wanted);
-    for (const RaycastHit& hit : *hits) {
-        Unit* unit = UnitOf(hit);
-        if (!unit) continue;
-        const Unit& held = *unit;
-        if (typeid(held) == kind && (countDead || unit->Health() > 0)) return {true, hit.hitPoint, unit};
-    }
+    const Logic::Entity* last = nullptr;
+    bool lastKept = false;
+    Physics::RaycastIf(*hits, start, direction, 0.1f, [&](const RaycastSystem::Collider& collider) {
+        if (!collider.Entity || !collider.HasTag(wanted)) return false;
+        if (collider.Entity != last) {
+            last = collider.Entity;
+            const Unit* unit = SameType(typeid(*last), kind) ? dynamic_cast<const Unit*>(last) : nullptr;
+            lastKept = unit && (countDead || unit->Health() > 0);
+        }
+        return lastKept;
+    });
+    if (!hits->empty()) return {true, hits->front().hitPoint, UnitOf(hits->front())};
     // A dry run asks this thousands of times a frame; the reminder is for real shots.
     if (!LogicSimulation::DryRun() && GameDebug::HasTag(GameDebug::TODO))
         GameDebug::Log("TODO:AntiAir Logic", GameDebug::TODO);

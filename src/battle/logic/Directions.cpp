@@ -41,24 +41,4 @@ int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 glm::ivec2 RoundHalfEven(glm::vec2 v) { return {RoundHalfEven(v.x), RoundHalfEven(v.y)}; }
 
-float Length(glm::vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-glm::vec2 Normalized(glm::vec2 v) {
-    const float length = Length(v);
-    if (!(length > 1e-5f)) return {0, 0};
-    return {v.x / length, v.y / length};
-}
-
-std::int64_t SquaredLength(glm::ivec2 v) {
-    return static_cast<std::int64_t>(v.x) * v.x + static_cast<std::int64_t>(v.y) * v.y;
-}
-
-bool WithinDistance(glm::ivec2 v, float distance, bool inclusive) {
-    // Both sides are exact in double: the squared length stays below 2^53, and a float squared needs 48 bits.
-    const double lhs = static_cast<double>(SquaredLength(v));
-    const double rhs = static_cast<double>(distance) * static_cast<double>(distance);
-    if (distance < 0) return false;
-    return inclusive ? lhs <= rhs : lhs < rhs;
-}
-
 } // namespace Logic

@@ -38,19 +38,6 @@ void Collider::OnEnter(Logic::Bullet& raycasted) {
     if (onEnter) onEnter(raycasted);
 }
 
-bool Collider::HasTag(Tag tag) const {
-    for (const Tag& own : tags)
-        if (own.index() == tag.index()) return own == tag;
-    return false;
-}
-
-bool Collider::HasTag(std::span<const Tag> wanted) const {
-    for (const Tag& tag : wanted)
-        for (const Tag& own : tags)
-            if (own.index() == tag.index()) return own == tag;
-    return false;
-}
-
 void Collider::ShowSetupDebug() const {
     if (!GameDebug::HasTag(GameDebug::Physics)) return;
     std::string text = "Collider Created with Entity ID:";
@@ -69,11 +56,9 @@ void Collider::ShowSetupDebug() const {
 
 void Physics::Setup() { colliders = {}; }
 
-namespace {
-
 // Insertion sort on exact squared distances: stable, so equal distances keep registration order, and it
 // needs no buffer of its own.
-void SortNearestFirst(std::vector<RaycastHit>& hits, glm::ivec2 start) {
+void Physics::SortNearestFirst(std::vector<RaycastHit>& hits, glm::ivec2 start) {
     for (std::size_t i = 1; i < hits.size(); ++i) {
         RaycastHit moving = hits[i];
         const std::int64_t key = Logic::SquaredLength(moving.hitPoint - start);
@@ -86,42 +71,47 @@ void SortNearestFirst(std::vector<RaycastHit>& hits, glm::ivec2 start) {
     }
 }
 
+namespace {
 float Dot(glm::vec2 a, glm::vec2 b) { return a.x * b.x + a.y * b.y; }
-
 } // namespace
 
-void Physics::RaycastInto(std::vector<RaycastHit>& out, glm::ivec2 start, glm::vec2 direction, float rayRadius) {
-    out.clear();
-    const glm::vec2 s(static_cast<float>(start.x), static_cast<float>(start.y));
-    const glm::vec2 dn = Logic::Normalized(direction * 5.0f);
-    for (Collider* collider : colliders) {
-        // Everything below is relative to the start: c is the centre as seen from it.
-        const glm::vec2 c = collider->Position - s;
-        const float t = Dot(c, direction);
-        const glm::vec2 q = direction * t; // the foot of the centre on the ray's line
-        const float d = Logic::Length(q - c);
-        const float rho = static_cast<float>(collider->Radius);
-        const float r = rho + rayRadius;
-        if (d > r) continue;
-        const float k = std::clamp(rho / r, 0.0f, 1.0f);
-        const float h = std::sqrt(r * r - d * d);
-        const float qLength = Logic::Length(q);
-        if (!(qLength > 0.0f)) continue; // abreast of the start
-        const float f = (qLength - h) / qLength;
-        const float t2 = Dot(c * f, direction);
-        const glm::vec2 e = direction * t2; // where the line enters the widened circle
-        const glm::vec2 contact = c + (e - c) * k;
-        const glm::vec2 u = Logic::Normalized(-contact);
-        if (Dot(dn, u) >= 0.0f) continue; // not ahead of the start
-        out.push_back({start + Logic::RoundHalfEven(contact), s + contact, collider});
+Physics::Ray::Ray(glm::ivec2 s, glm::vec2 d, float r)
+    : start(s), from(static_cast<float>(s.x), static_cast<float>(s.y)), direction(d), radius(r) {}
+
+bool Physics::Ray::Cross(Collider& collider, RaycastHit& hit) const {
+    // Everything below is relative to the start: c is the centre as seen from it.
+    const glm::vec2 c = collider.Position - from;
+    const float t = Dot(c, direction);
+    const glm::vec2 q = direction * t; // the foot of the centre on the ray's line
+    const float d = Logic::Length(q - c);
+    const float rho = static_cast<float>(collider.Radius);
+    const float r = rho + radius;
+    if (d > r) return false;
+    const float k = std::clamp(rho / r, 0.0f, 1.0f);
+    const float h = std::sqrt(r * r - d * d);
+    const float qLength = Logic::Length(q);
+    if (!(qLength > 0.0f)) return false; // abreast of the start
+    const float f = (qLength - h) / qLength;
+    const float t2 = Dot(c * f, direction);
+    const glm::vec2 e = direction * t2; // where the line enters the widened circle
+    const glm::vec2 contact = c + (e - c) * k;
+    const glm::vec2 u = Logic::Normalized(-contact);
+    if (!hasAhead) {
+        ahead = Logic::Normalized(direction * 5.0f);
+        hasAhead = true;
     }
-    SortNearestFirst(out, start);
+    if (Dot(ahead, u) >= 0.0f) return false; // not ahead of the start
+    hit = {start + Logic::RoundHalfEven(contact), from + contact, &collider};
+    return true;
+}
+
+void Physics::RaycastInto(std::vector<RaycastHit>& out, glm::ivec2 start, glm::vec2 direction, float rayRadius) {
+    RaycastIf(out, start, direction, rayRadius, [](const Collider&) { return true; });
 }
 
 void Physics::RaycastInto(std::vector<RaycastHit>& out, glm::ivec2 start, glm::vec2 direction,
                           std::span<const Tag> tags) {
-    RaycastInto(out, start, direction, 0.1f);
-    std::erase_if(out, [&](const RaycastHit& hit) { return !hit.collider->HasTag(tags); });
+    RaycastIf(out, start, direction, 0.1f, [tags](const Collider& collider) { return collider.HasTag(tags); });
 }
 
 std::vector<RaycastHit> Physics::Raycast(glm::ivec2 start, glm::vec2 direction, float rayRadius) {

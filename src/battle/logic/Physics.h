@@ -45,9 +45,18 @@ public:
     virtual void Dispose(); // unregisters
     void OnEnter(Logic::Bullet& raycasted);
     /// Whether the first tag of the same kind equals `tag`; no tag of that kind: false.
-    bool HasTag(Tag tag) const;
+    bool HasTag(Tag tag) const {
+        for (const Tag& own : tags)
+            if (own.index() == tag.index()) return own == tag;
+        return false;
+    }
     /// Answers for the first given tag whose kind the collider carries; none: false.
-    bool HasTag(std::span<const Tag> wanted) const;
+    bool HasTag(std::span<const Tag> wanted) const {
+        for (const Tag& tag : wanted)
+            for (const Tag& own : tags)
+                if (own.index() == tag.index()) return own == tag;
+        return false;
+    }
     bool HasTag(std::initializer_list<Tag> wanted) const { return HasTag(std::span<const Tag>(wanted)); }
     void ShowSetupDebug() const;
 };
@@ -79,6 +88,36 @@ public:
     static void RaycastInto(std::vector<RaycastHit>& out, glm::ivec2 start, glm::vec2 direction, float rayRadius);
     static void RaycastInto(std::vector<RaycastHit>& out, glm::ivec2 start, glm::vec2 direction,
                             std::span<const Tag> tags);
+    /// Only the colliders that `keep` accepts: the same hits, in the same order, as a cast whose hits are
+    /// filtered afterwards, without working out where the ray meets the others.
+    template <typename Keep>
+    static void RaycastIf(std::vector<RaycastHit>& out, glm::ivec2 start, glm::vec2 direction, float rayRadius,
+                          Keep&& keep) {
+        out.clear();
+        const Ray ray(start, direction, rayRadius);
+        RaycastHit hit;
+        for (Collider* collider : colliders)
+            if (keep(*collider) && ray.Cross(*collider, hit)) out.push_back(hit);
+        SortNearestFirst(out, start);
+    }
+
+private:
+    /// A thick ray with what every collider's test shares worked out once.
+    struct Ray {
+        Ray(glm::ivec2 start, glm::vec2 direction, float radius);
+        /// Where the ray first touches `collider` ahead of its start; false when it passes by.
+        bool Cross(Collider& collider, RaycastHit& hit) const;
+        glm::ivec2 start;
+        glm::vec2 from;      // start as floats
+        glm::vec2 direction; // a unit vector
+        float radius;
+        // The direction normalised again, as the test for "ahead" has it; worked out at the first circle
+        // the ray's line crosses.
+        mutable glm::vec2 ahead{0, 0};
+        mutable bool hasAhead = false;
+    };
+    /// Nearest to `start` first; equal distances keep their order.
+    static void SortNearestFirst(std::vector<RaycastHit>& hits, glm::ivec2 start);
 };
 
 /// A hit buffer borrowed from a pool for the length of a scope, so that casts may nest.

@@ -24,8 +24,10 @@
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Sound.h"
 
+#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <span>
 
 namespace Visual {
 
@@ -153,9 +155,16 @@ UnitExecuteResult HelicopterUnit::ShootCommand::OnExecute(Logic::IMatch& m) {
     return Logic::Shots::Helicopter(m, ShooterID, Directions);
 }
 UnitExecuteResult OverlordTankUnit::ShootCommand::OnExecute(Logic::IMatch& m) {
-    std::vector<glm::ivec2> points;
-    for (const auto& p : Position)
-        points.push_back(p.ToVector2Int());
+    // A search dry-runs this thousands of times: the two aim points of a real shot need no allocation.
+    std::array<glm::ivec2, 2> two;
+    std::vector<glm::ivec2> more;
+    std::span<glm::ivec2> points(two.data(), Position.size());
+    if (Position.size() > two.size()) {
+        more.resize(Position.size());
+        points = more;
+    }
+    for (std::size_t i = 0; i < Position.size(); ++i)
+        points[i] = Position[i].ToVector2Int();
     return Logic::Shots::OverlordTank(m, ShooterID, points);
 }
 const char* HelicopterUnit::ShootCommand::Implausible(Logic::IMatch&) const {
