@@ -429,9 +429,12 @@ TEST_F(MatchScene, TheFieldAndItsPanelsFitEveryScreenShape) {
         for (auto language : {Localization::Language::FA, Localization::Language::EN}) {
             Speak(language);
             OpenMatch(MatchModeContainer::Instance().trainMatchMode);
-            const std::string name = "match-field-" + std::to_string(window.x) + "x" + std::to_string(window.y) +
-                                     (language == Localization::Language::FA ? "-fa.png" : "-en.png");
-            Shot(name);
+            const std::string shape = std::to_string(window.x) + "x" + std::to_string(window.y) +
+                                      (language == Localization::Language::FA ? "-fa.png" : "-en.png");
+            Shot("match-field-" + shape);
+            Match().EndMatch({true, Team::Player, Team::Opponent});
+            h->StepSeconds(1.5f);
+            Shot("match-victory-" + shape);
         }
     }
 }
