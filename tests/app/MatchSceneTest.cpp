@@ -297,9 +297,11 @@ TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses
     h->Step();
     EXPECT_TRUE(h->Tap("HUDCanvas/LeftHUD/Ultimate"));
     EXPECT_TRUE(side.UltimateState());
-    Speak(Localization::Language::EN);
-    h->Step();
-    Shot("match-hud-en.png");
+    for (auto language : {Localization::Language::EN, Localization::Language::FA}) {
+        Speak(language);
+        h->Step();
+        Shot(std::string("match-hud-") + (language == Localization::Language::FA ? "fa" : "en") + ".png");
+    }
 }
 
 TEST_F(MatchScene, TheEndPanelShowsVictoryDefeatOrADrawWithItsRewardsInBothLanguages) {
