@@ -309,9 +309,11 @@ TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses
     h->Step();
     EXPECT_TRUE(h->Tap("HUDCanvas/LeftHUD/Ultimate"));
     EXPECT_TRUE(side.UltimateState());
-    Speak(Localization::Language::EN);
-    h->Step();
-    Shot("match-hud-en.png");
+    for (auto language : {Localization::Language::EN, Localization::Language::FA}) {
+        Speak(language);
+        h->Step();
+        Shot(std::string("match-hud-") + (language == Localization::Language::FA ? "fa" : "en") + ".png");
+    }
 }
 
 TEST_F(MatchScene, TheEndPanelShowsVictoryDefeatOrADrawWithItsRewardsInBothLanguages) {
@@ -441,9 +443,12 @@ TEST_F(MatchScene, TheFieldAndItsPanelsFitEveryScreenShape) {
         for (auto language : {Localization::Language::FA, Localization::Language::EN}) {
             Speak(language);
             OpenMatch(MatchModeContainer::Instance().trainMatchMode);
-            const std::string name = "match-field-" + std::to_string(window.x) + "x" + std::to_string(window.y) +
-                                     (language == Localization::Language::FA ? "-fa.png" : "-en.png");
-            Shot(name);
+            const std::string shape = std::to_string(window.x) + "x" + std::to_string(window.y) +
+                                      (language == Localization::Language::FA ? "-fa.png" : "-en.png");
+            Shot("match-field-" + shape);
+            Match().EndMatch({true, Team::Player, Team::Opponent});
+            h->StepSeconds(1.5f);
+            Shot("match-victory-" + shape);
         }
     }
 }

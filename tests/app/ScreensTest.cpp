@@ -117,6 +117,10 @@ TEST_F(Screens, LoadingScreenCoversEveryScreenShape) {
     for (glm::ivec2 window : {glm::ivec2{1600, 720}, glm::ivec2{1024, 768}}) {
         Open(window);
         LoadScreenManager::Instance()->bgPanel->SetActive(true);
+        // A toast over it shows that the persistent canvas fits the shape too.
+        auto* toast = ToastNotificationManager::Instance().MakeToast();
+        ASSERT_NE(toast, nullptr);
+        toast->SetText(LocalizationManager::Instance().GetText("You Need Max Fury")).Show();
         h->StepSeconds(0.5f);
         Shot("loading-" + std::to_string(window.x) + "x" + std::to_string(window.y) + ".png");
     }

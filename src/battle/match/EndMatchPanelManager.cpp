@@ -178,7 +178,10 @@ void EndMatchPanelManager::ShowLosePanel() {
 }
 
 void EndMatchPanelManager::MakeRewards(const std::optional<std::vector<ServerConnection::Reward>>& rewards) {
-    if (!rewards || !RewardList) return;
+    if (!RewardList) return;
+    // An empty row would hold the rating away from the middle of its tray.
+    RewardList->SetActive(rewards && !rewards->empty());
+    if (!rewards) return;
     for (const auto& reward : *rewards) {
         engine::Object* line = engine::ObjectFiles::Instantiate(Reward, RewardList.Get());
         if (auto* visual = line ? line->GetComponent<EndMatchRewardVisual>() : nullptr) visual->Setup(reward);

@@ -10,7 +10,6 @@
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Icons.h"
 #include "foundation/Localization.h"
-#include "foundation/Preferences.h"
 #include "foundation/Sound.h"
 #include "server/UserManager.h"
 
@@ -102,9 +101,9 @@ void PlayerInGameHUD::ChangeBattery() {
 void PlayerInGameHUD::RefreshBatteryCountText() {
     if (!batteryCount) return;
     const std::string current = std::to_string(curBattery), max = std::to_string(MaxBattery());
-    // Right to left, "max/current" reads current first.
-    batteryCount->SetText(Preferences::Language() == Localization::Language::FA ? max + "/" + current
-                                                                                : current + "/" + max);
+    // Right to left, "max/current" reads current first; the order follows the language on screen.
+    const bool persian = Localization::LocalizationManager::Instance().CurrentLanguage == Localization::Language::FA;
+    batteryCount->SetText(persian ? max + "/" + current : current + "/" + max);
 }
 
 void PlayerInGameHUD::OnBatteryUsed() {

@@ -99,7 +99,6 @@ void UnitBalanceController::Spawn(int entryID) {
         for (auto& entry : manager.data)
             if (entry.Key() == kind) data = &entry;
     }
-    engine::log::Info("aa {}", data ? "False" : "True");
     if (spawnedCharacter) engine::Object::DestroyImmediate(&spawnedCharacter->GetObject());
 }
 
