@@ -115,14 +115,10 @@ glm::vec2 DragableUnit::AimPoint(float degree) const {
 }
 
 void SelectableUnit::OnSetup() {
-    StartTask([](engine::Handle<SelectableUnit> self) -> engine::Task<> {
-        if (!self) co_return;
-        engine::Handle<engine::Object> marker =
-            co_await AssetManager::Instance().MakeSelectObject(self->GetObject().GetHandle());
-        if (!self) co_return;
-        self->selectObject = marker;
-        if (marker) marker->SetActive(self->_isSelected);
-    }(GetHandle<SelectableUnit>()));
+    Aim::MakeSelectMarker(*this, [this](engine::Handle<engine::Object> marker) {
+        selectObject = marker;
+        if (marker) marker->SetActive(_isSelected);
+    });
 }
 
 void SelectableUnit::IsSelected(bool value) {

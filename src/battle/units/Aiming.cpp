@@ -70,6 +70,16 @@ void TurnLines(std::span<const engine::Handle<AimingLine>> lines, std::span<cons
     }
 }
 
+void MakeSelectMarker(engine::Component& owner, std::function<void(engine::Handle<engine::Object>)> placed) {
+    owner.StartTask([](engine::Handle<engine::Component> self,
+                       std::function<void(engine::Handle<engine::Object>)> then) -> engine::Task<> {
+        if (!self) co_return;
+        engine::Handle<engine::Object> marker =
+            co_await AssetManager::Instance().MakeSelectObject(self->GetObject().GetHandle());
+        if (self) then(marker);
+    }(owner.GetHandle(), std::move(placed)));
+}
+
 Press Pressed(const GameplaySystem::Data::UniversalUnitData* found, int self, bool needsUnit, bool canSelectDead) {
     if (found && found->EntityID() == self) return Press::Cancel;
     if (needsUnit && (!found || (found->IsDead() && !canSelectDead))) return Press::Ignore;
@@ -160,14 +170,10 @@ void DragableUnit::OnTurnChanged() {
 // ---- Select then target ----
 
 void SelectableUnit::OnSetup() {
-    StartTask([](engine::Handle<SelectableUnit> self) -> engine::Task<> {
-        if (!self) co_return;
-        engine::Handle<engine::Object> marker =
-            co_await AssetManager::Instance().MakeSelectObject(self->GetObject().GetHandle());
-        if (!self) co_return;
-        self->selectObject = marker;
-        self->ShowMarker(self->isSelected);
-    }(GetHandle<SelectableUnit>()));
+    Aim::MakeSelectMarker(*this, [this](engine::Handle<engine::Object> marker) {
+        selectObject = marker;
+        ShowMarker(isSelected);
+    });
 }
 
 void SelectableUnit::ShowMarker(bool value) {

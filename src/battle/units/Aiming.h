@@ -11,6 +11,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -50,6 +51,10 @@ std::optional<std::vector<int>> Release(float distance, std::span<const float> d
 /// Turns each aim line to its angle; with an outline its damage area takes the scale `outlineScale`.
 void TurnLines(std::span<const engine::Handle<AimingLine>> lines, std::span<const float> degrees, bool outline,
                float outlineScale);
+
+/// Starts making the selection marker under the component's object; `placed` gets it (null when it can't
+/// be made) once it exists, unless the component has gone by then.
+void MakeSelectMarker(engine::Component& owner, std::function<void(engine::Handle<engine::Object>)> placed);
 
 /// What a press on the board does while a unit's selection is open.
 enum class Press { Cancel, Ignore, Act };
