@@ -72,6 +72,7 @@ struct FirstRun : ::testing::Test {
     std::unique_ptr<backend::Backend> server;
     std::unique_ptr<engine::Harness> h;
     LogCapture log;
+    std::size_t logFrom = 0;                 // where this run's log begins
     std::string shots;                       // this run's picture prefix
     std::set<std::string> pictured;          // the steps already pictured
     std::vector<std::string> order;          // the lessons in the order they began
@@ -144,7 +145,7 @@ struct FirstRun : ::testing::Test {
     /// The lesson and step that began last, by the log.
     std::string Where() const {
         static const std::regex began(R"(tutorial ([a-z-]+): step (\d+)\n)");
-        const std::string all = log.out.str();
+        const std::string all = log.out.str().substr(std::min(logFrom, log.out.str().size()));
         std::string where;
         for (std::sregex_iterator it(all.begin(), all.end(), began), end; it != end; ++it)
             where = (*it)[1].str() + "-step" + (*it)[2].str();
@@ -427,6 +428,7 @@ TEST_F(FirstRun, ANewPlayerIsLedThroughAllFiveLessonsInARowOnEitherSideInEitherL
         pictured.clear();
         order.clear();
         freeMatchShots = 0;
+        logFrom = log.out.str().size();
         ASSERT_NO_FATAL_FAILURE(Launch(row.side, row.language));
         ASSERT_NO_FATAL_FAILURE(PlayThrough("Recruit" + std::to_string(++account)));
         EXPECT_EQ(order, std::vector<std::string>(std::begin(kRoutes), std::end(kRoutes)));
