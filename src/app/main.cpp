@@ -13,12 +13,18 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 #include <random>
 #include <string>
 
 namespace {
 
 int Run(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Big buffers (decoded pictures, a megabyte and more) are mapped on their own and go back to the system
+    // when freed; left to itself the allocator raises this threshold after the first one and keeps them.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     CLI::App cli{"Zelkora, a turn-based battle game"};
     std::string server;
     std::string dataDir;

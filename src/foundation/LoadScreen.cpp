@@ -1,5 +1,6 @@
 #include "foundation/LoadScreen.h"
 
+#include "engine/app/App.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Object.h"
@@ -58,6 +59,7 @@ void LoadScreenManager::Disappear() {
     if (!self) return;
     IsLoading = false;
     if (self->bgPanel) self->bgPanel->SetActive(false);
+    if (engine::App::Current()) engine::App::MarkNextFrame("shown " + engine::Runtime::Main().ActiveScene().Name());
     self->OnSceneLoaded.Invoke(loadingScene);
 }
 

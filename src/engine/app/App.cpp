@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
@@ -60,6 +61,31 @@ private:
     std::optional<std::string> saved;
     std::string made;
 };
+
+// Where frame marks go, or null when nobody asked for them.
+std::FILE* MarksFile() {
+    static std::FILE* file = [] {
+        const char* path = std::getenv("ZELKORA_FRAME_MARKS");
+        return path && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    return file;
+}
+std::string pendingMarks = "first-frame\n";
+
+void WriteMarks() {
+    std::FILE* file = MarksFile();
+    if (!file || pendingMarks.empty()) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    for (std::size_t at = 0; at < pendingMarks.size();) {
+        const std::size_t end = pendingMarks.find('\n', at);
+        std::fprintf(file, "%lld %.*s\n", ns, static_cast<int>(end - at), pendingMarks.data() + at);
+        at = end + 1;
+    }
+    std::fflush(file);
+    pendingMarks.clear();
+}
 
 bool InitSdl(bool probesDisplays) {
     constexpr Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
@@ -150,6 +176,12 @@ void App::SetTargetFrameRate(int fps) {
     if (current) current->options.targetFrameRate = fps;
 }
 
+void App::MarkNextFrame(std::string_view label) {
+    if (!MarksFile()) return;
+    pendingMarks.append(label);
+    pendingMarks.push_back('\n');
+}
+
 int App::TargetFrameRate() { return current ? current->options.targetFrameRate : 0; }
 
 int App::DisplayRefreshRate() {
@@ -178,7 +210,10 @@ void App::Handle(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Camera::SetScreenSize(glm::vec2(WindowSize()));
         // The window system may have lost what was shown; the next frame draws it again.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Renderable::MarkDirty();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            Renderable::MarkDirty();
+            renderer->Invalidate();
+        }
     }
     for (std::size_t i = 0; i < eventHandlers.size(); ++i) {
         try {
@@ -196,7 +231,10 @@ void App::Frame(float dt) {
     while (SDL_PollEvent(&event))
         Handle(event);
     Runtime::Main().Frame(dt);
-    if (renderer->Render()) renderer->Present();
+    if (renderer->Render()) {
+        renderer->Present();
+        WriteMarks();
+    }
 }
 
 void App::Step(int frames) {

@@ -67,6 +67,10 @@ public:
     static void SetTargetFrameRate(int fps);
     /// The open App's target, or 0 when none is open.
     static int TargetFrameRate();
+    /// Start-up timed from outside: with ZELKORA_FRAME_MARKS naming a file, the next frame presented appends
+    /// "<CLOCK_MONOTONIC nanoseconds> <label>" to it; the first frame is marked "first-frame" by itself.
+    /// Without the variable it does nothing.
+    static void MarkNextFrame(std::string_view label);
     /// The refresh rate, in Hz, of the mode of the display that shows the open App's window (the first
     /// display when none is open); 60 when it is unknown.
     static int DisplayRefreshRate();

@@ -72,8 +72,42 @@ bool Renderer::NeedsRedraw() const {
 
 bool Renderer::Render() {
     if (!NeedsRedraw()) return false;
-    Draw();
+    // Something changed, but often nothing that shows: a spinner turning on a hidden panel. A frame whose
+    // draw list and view are those of the last one drawn is not rasterised again.
+    Collect();
+    const glm::ivec2 size = OutputSize();
+    const View view = ViewOf(Camera::Main(), glm::vec2(size));
+    if (everDrawn && !invalidated && size == drawnSize && view == drawnView && SameAsDrawn()) {
+        drawnTransformVersion = Transform::Version();
+        drawnDirtyVersion = Renderable::DirtyVersion();
+        return false;
+    }
+    Finish(size, view);
     return true;
+}
+
+bool Renderer::SameAsDrawn() const {
+    const auto sameVertex = [](const DrawVertex& a, const DrawVertex& b) {
+        return a.position == b.position && a.uv == b.uv && a.color == b.color;
+    };
+    const auto sameItem = [](const DrawItem& a, const DrawItem& b) {
+        return a.texture == b.texture && a.layer == b.layer && a.order == b.order && a.clip == b.clip &&
+               a.firstIndex == b.firstIndex && a.indexCount == b.indexCount;
+    };
+    return std::equal(list.items.begin(), list.items.end(), drawnItems.begin(), drawnItems.end(), sameItem) &&
+           list.indices == drawnIndices &&
+           std::equal(list.vertices.begin(), list.vertices.end(), drawnVertices.begin(), drawnVertices.end(),
+                      sameVertex);
+}
+
+Renderer::View Renderer::ViewOf(const Camera* camera, glm::vec2 output) {
+    const glm::vec2 half = Camera::HalfExtents(camera ? camera->Size() : Camera::DefaultSize, output);
+    const glm::vec2 centre = camera ? camera->GetTransform().Position() : glm::vec2(0, 0);
+    const Color background = camera ? camera->Background() : Color::Black();
+    return {.left = centre.x - half.x,
+            .top = centre.y + half.y,
+            .scale = output.y > 0 ? output.y / (2 * half.y) : 0,
+            .background = background};
 }
 
 void Renderer::Present() {
@@ -85,6 +119,15 @@ void Renderer::Present() {
 }
 
 void Renderer::Draw() {
+    Collect();
+    const glm::ivec2 size = OutputSize();
+    Finish(size, ViewOf(Camera::Main(), glm::vec2(size)));
+}
+
+void Renderer::Collect() {
+    // Pictures are made on the renderer that draws them. Where another renderer came and went (a second
+    // window, in tests), this one takes over again, and what is read when drawn is read for it.
+    if (Texture::CurrentRenderer() != sdl) Texture::SetRenderer(sdl);
     list.Clear();
     sequence = 0;
     Runtime& runtime = Runtime::Main();
@@ -93,8 +136,9 @@ void Renderer::Draw() {
         Walk(*object, root);
     for (const auto& object : runtime.PersistentScene().Roots())
         Walk(*object, root);
+}
 
-    const glm::ivec2 size = OutputSize();
+void Renderer::Finish(glm::ivec2 size, const View& view) {
     if (offscreen && size != targetSize && size.x > 0 && size.y > 0) {
         SDL_SetRenderTarget(sdl, nullptr);
         if (target) SDL_DestroyTexture(target);
@@ -103,7 +147,12 @@ void Renderer::Draw() {
         targetSize = target ? size : glm::ivec2(0, 0);
         SDL_SetRenderTarget(sdl, target);
     }
-    Flush(Camera::Main(), glm::vec2(size));
+    Flush(view, glm::vec2(size));
+    drawnItems.assign(list.items.begin(), list.items.end());
+    drawnIndices.assign(list.indices.begin(), list.indices.end());
+    drawnVertices.assign(list.vertices.begin(), list.vertices.end());
+    drawnView = view;
+    invalidated = false;
 
     everDrawn = true;
     drawnSize = size;
@@ -134,19 +183,16 @@ void Renderer::Walk(const Object& object, DrawContext ctx) {
         Walk(*child, ctx);
 }
 
-void Renderer::Flush(const Camera* camera, glm::vec2 output) {
+void Renderer::Flush(const View& view, glm::vec2 output) {
     drawCalls = 0;
-    const Color background = camera ? camera->Background() : Color::Black();
+    const Color background = view.background;
     SDL_RenderSetClipRect(sdl, nullptr);
     SDL_SetRenderDrawColor(sdl, Channel(background.r), Channel(background.g), Channel(background.b), 255);
     SDL_RenderClear(sdl);
     if (output.x <= 0 || output.y <= 0) return;
 
     // World units to output pixels, y down.
-    const glm::vec2 half = Camera::HalfExtents(camera ? camera->Size() : Camera::DefaultSize, output);
-    const glm::vec2 centre = camera ? camera->GetTransform().Position() : glm::vec2(0, 0);
-    const float scale = output.y / (2 * half.y);
-    const float left = centre.x - half.x, top = centre.y + half.y;
+    const float scale = view.scale, left = view.left, top = view.top;
 
     const auto& items = list.items;
     const auto count = static_cast<std::uint32_t>(items.size());
@@ -157,15 +203,10 @@ void Renderer::Flush(const Camera* camera, glm::vec2 output) {
     // last key is stable and, unlike std::stable_sort, needs no buffer.
     const auto less = [&items](std::uint32_t a, std::uint32_t b) { return Before(items[a], a, items[b], b); };
     if (!std::is_sorted(sorted.begin(), sorted.end(), less)) std::sort(sorted.begin(), sorted.end(), less);
-    for (std::uint32_t begin = 0; begin < count;) {
-        const DrawItem& first = items[sorted[begin]];
-        std::uint32_t end = begin + 1;
-        bool mixed = false;
-        for (; end < count && items[sorted[end]].layer == first.layer && items[sorted[end]].order == first.order; ++end)
-            mixed = mixed || !SameBatch(items[sorted[end]], first);
-        if (mixed) Regroup(begin, end);
-        begin = end;
-    }
+    bool mixed = false;
+    for (std::uint32_t i = 1; i < count && !mixed; ++i)
+        mixed = !SameBatch(items[sorted[i]], items[sorted[0]]);
+    if (mixed) Regroup(0, count);
 
     // Each batch gets its own copy of the vertices it uses, in pixels: SDL looks at every vertex it is
     // handed on every call.
@@ -219,10 +260,10 @@ void Renderer::Flush(const Camera* camera, glm::vec2 output) {
     if (clipping) SDL_RenderSetClipRect(sdl, nullptr);
 }
 
-// Within one layer and order, the order of two items matters only where they overlap. Each item gets a
-// depth: that of the deepest earlier item it overlaps, plus one unless the two can share a batch. Sorting
+// The order of two items matters only where they overlap, whatever their layers and orders. Each item gets
+// a depth: that of the deepest earlier item it overlaps, plus one unless the two can share a batch. Sorting
 // by depth, then by texture and clip, brings together what can share a draw call and still draws every
-// item over each earlier one it overlaps.
+// item over each earlier one it overlaps, so the picture is the same as in plain (layer, order) order.
 void Renderer::Regroup(std::uint32_t begin, std::uint32_t end) {
     const auto& items = list.items;
     bounds.resize(items.size());
@@ -239,8 +280,8 @@ void Renderer::Regroup(std::uint32_t begin, std::uint32_t end) {
         std::uint32_t depth = 0;
         for (std::uint32_t m = begin; m < k; ++m) {
             const std::uint32_t j = sorted[m];
-            const std::uint32_t above = depths[j] + (SameBatch(items[j], item) ? 0 : 1);
-            if (above > depth && Overlap(bounds[j], box)) depth = above;
+            if (depths[j] + 1 <= depth || !Overlap(bounds[j], box)) continue;
+            depth = std::max(depth, depths[j] + (SameBatch(items[j], item) ? 0 : 1));
         }
         depths[i] = depth;
     }

@@ -3,11 +3,13 @@
 //
 // A frame: walk both scenes in hierarchy order (active scene first, so what survives scene changes, such
 // as the loading screen, draws over it at equal layer and order), skipping inactive objects and disabled
-// renderables; let every Renderable append to the DrawList; sort by (layer, order, sequence); within one
-// layer and order, move items that overlap nothing in between next to others of the same texture and
-// clip; merge neighbours that share texture and clip into one batch and issue one SDL_RenderGeometry per
-// batch. Nothing is drawn while neither Transform::Version() nor Renderable::DirtyVersion() moved and the
-// output size stayed the same. All buffers are kept between frames, so a steady frame allocates nothing.
+// renderables; let every Renderable append to the DrawList; sort by (layer, order, sequence); move items
+// that overlap nothing in between next to others of the same texture and clip, across layers and orders
+// too, as the order of two items shows only where they overlap; merge neighbours that share texture and
+// clip into one batch and issue one SDL_RenderGeometry per batch. Nothing is drawn while neither
+// Transform::Version() nor Renderable::DirtyVersion() moved and the output size stayed the same, nor when
+// they moved but the draw list and the view came out as last drawn. All buffers are kept between frames,
+// so a steady frame allocates nothing.
 #include "engine/rendering/DrawList.h"
 
 #include <SDL_render.h>
@@ -38,8 +40,10 @@ public:
 
     /// Whether something changed since the last drawn frame.
     bool NeedsRedraw() const;
-    /// Draws a frame into the back buffer when something changed; true when it drew.
+    /// Draws a frame into the back buffer when something changed that shows; true when it drew.
     bool Render();
+    /// Makes the next Render draw even if nothing changed (the window system lost what was shown).
+    void Invalidate() { invalidated = true; }
     /// Draws a frame into the back buffer unconditionally.
     void Draw();
     void Present();
@@ -55,8 +59,18 @@ public:
     SDL_Renderer* Sdl() const { return sdl; }
 
 private:
+    /// World units to output pixels, y down.
+    struct View {
+        float left = 0, top = 0, scale = 0;
+        Color background;
+        friend bool operator==(const View&, const View&) = default;
+    };
+    static View ViewOf(const Camera* camera, glm::vec2 output);
+    void Collect();
+    void Finish(glm::ivec2 size, const View& view);
+    bool SameAsDrawn() const;
     void Walk(const Object& object, DrawContext ctx);
-    void Flush(const Camera* camera, glm::vec2 output);
+    void Flush(const View& view, glm::vec2 output);
     void Regroup(std::uint32_t begin, std::uint32_t end);
 
     SDL_Renderer* sdl;
@@ -74,6 +88,12 @@ private:
     std::uint64_t framesDrawn = 0;
     std::uint64_t drawnTransformVersion = 0, drawnDirtyVersion = 0;
     glm::ivec2 drawnSize{0, 0};
+    // What the last frame drawn showed, to tell a change that shows from one that does not.
+    std::vector<DrawItem> drawnItems;
+    std::vector<int> drawnIndices;
+    std::vector<DrawVertex> drawnVertices;
+    View drawnView;
+    bool invalidated = false;
     bool everDrawn = false;
 };
 

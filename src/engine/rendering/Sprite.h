@@ -34,8 +34,9 @@ struct Sprite {
 /// Sprite pointers stay valid until Clear().
 class Sprites {
 public:
-    /// Adds the sprites of an atlas index and loads its pages. False, with an error line naming the file
-    /// and the field, when the index or a page can't be read; what could be read stays loaded.
+    /// Adds the sprites of an atlas index; each page is read when it is first drawn. False, with an error
+    /// line naming the file and the field, when the index or a page's header can't be read; what could be
+    /// read stays loaded.
     static bool Load(const std::string& indexFile);
     /// Forgets every sprite and frees the pages.
     static void Clear();

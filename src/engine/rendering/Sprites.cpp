@@ -61,7 +61,7 @@ bool Sprites::Load(const std::string& indexFile) {
     }
     for (const auto& page : index["pages"]) {
         std::unique_ptr<Texture> texture =
-            page.is_string() ? Texture::Load((dir / page.get<std::string>()).string()) : nullptr;
+            page.is_string() ? Texture::LoadWhenDrawn((dir / page.get<std::string>()).string()) : nullptr;
         if (!texture) ok = false;
         pages.push_back(texture.get());
         if (texture) store.pages.push_back(std::move(texture));

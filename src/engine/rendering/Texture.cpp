@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -84,6 +85,60 @@ std::unique_ptr<Texture> Texture::Load(const std::string& path) {
     return FromSurface(loaded, path);
 }
 
+std::unique_ptr<Texture> Texture::LoadWhenDrawn(const std::string& path) {
+    // A PNG starts with its signature and the IHDR chunk: width and height, big-endian, at bytes 16 and 20.
+    unsigned char header[24] = {};
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    const bool read = file && SDL_RWread(file, header, 1, sizeof header) == sizeof header;
+    if (file) SDL_RWclose(file);
+    const auto number = [&header](int at) {
+        return static_cast<int>((static_cast<std::uint32_t>(header[at]) << 24) | (header[at + 1] << 16) |
+                                (header[at + 2] << 8) | header[at + 3]);
+    };
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!read || !std::equal(signature, signature + 8, header) || std::memcmp(header + 12, "IHDR", 4) != 0 ||
+        number(16) <= 0 || number(20) <= 0) {
+        log::Error("{}: can't read the picture: not a PNG file", path);
+        return nullptr;
+    }
+    auto texture = std::make_unique<Texture>(number(16), number(20), nullptr);
+    texture->deferred = path;
+    return texture;
+}
+
+void Texture::Realize() const {
+    if (!device || failedOn == device) return;
+    SDL_Surface* rgba = ReadRgba(deferred);
+    if (rgba && (rgba->w != width || rgba->h != height)) {
+        log::Error("{}: the picture changed size since it was listed", deferred);
+        SDL_FreeSurface(rgba);
+        rgba = nullptr;
+    }
+    if (!rgba) {
+        failedOn = device;
+        return;
+    }
+    texture = MakeSdlTexture(width, height, SDL_TEXTUREACCESS_STATIC);
+    if (texture)
+        const_cast<Texture*>(this)->Update(0, 0, width, height, static_cast<const std::uint32_t*>(rgba->pixels),
+                                           rgba->pitch);
+    else
+        failedOn = device;
+    SDL_FreeSurface(rgba);
+}
+
+SDL_Surface* Texture::ReadRgba(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        log::Error("{}: can't read the picture: {}", path, IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) log::Error("{}: can't convert the picture: {}", path, SDL_GetError());
+    return rgba;
+}
+
 std::unique_ptr<Texture> Texture::Decode(const void* bytes, std::size_t size, const std::string& name) {
     SDL_RWops* source = size <= INT32_MAX ? SDL_RWFromConstMem(bytes, static_cast<int>(size)) : nullptr;
     SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
@@ -127,24 +182,34 @@ void Texture::Update(int x, int y, int w, int h, const std::uint32_t* pixels, in
             log::Error("can't update a texture: {}", SDL_GetError());
         return;
     }
+    // A band of rows at a time, so that the buffer stays small however big the picture (it is kept).
+    constexpr int kBandPixels = 1 << 16;
+    const int band = std::clamp(kBandPixels / w, 1, h);
     auto& scratch = Scratch();
-    scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int row = 0; row < h; ++row) {
-        const auto* src = reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(row) * pitch;
-        auto* dst = reinterpret_cast<std::uint8_t*>(scratch.data() +
-                                                    static_cast<std::size_t>(row) * static_cast<std::size_t>(w));
-        for (int i = 0; i < w * 4; i += 4) {
-            const unsigned a = src[i + 3];
-            // x * a / 255, rounded, without a division
-            for (int c = 0; c < 3; ++c) {
-                const unsigned t = src[i + c] * a + 128;
-                dst[i + c] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+    scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(band));
+    for (int top = 0; top < h; top += band) {
+        const int rows = std::min(band, h - top);
+        for (int row = 0; row < rows; ++row) {
+            const auto* src =
+                reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(top + row) * pitch;
+            auto* dst = reinterpret_cast<std::uint8_t*>(scratch.data() +
+                                                        static_cast<std::size_t>(row) * static_cast<std::size_t>(w));
+            for (int i = 0; i < w * 4; i += 4) {
+                const unsigned a = src[i + 3];
+                // x * a / 255, rounded, without a division
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned t = src[i + c] * a + 128;
+                    dst[i + c] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+                }
+                dst[i + 3] = static_cast<std::uint8_t>(a);
             }
-            dst[i + 3] = static_cast<std::uint8_t>(a);
+        }
+        const SDL_Rect part{x, y + top, w, rows};
+        if (SDL_UpdateTexture(texture, &part, scratch.data(), w * 4) != 0) {
+            log::Error("can't update a texture: {}", SDL_GetError());
+            return;
         }
     }
-    if (SDL_UpdateTexture(texture, &rect, scratch.data(), w * 4) != 0)
-        log::Error("can't update a texture: {}", SDL_GetError());
 }
 
 } // namespace engine

@@ -21,6 +21,10 @@ public:
 
     /// Loads a PNG file; null (and an error line naming the file) when it can't.
     static std::unique_ptr<Texture> Load(const std::string& path);
+    /// A PNG file read only when it is first drawn, so that pages nobody draws cost neither start-up time
+    /// nor memory (a scene draws from few of the atlas pages). Its size comes from the file's header now;
+    /// null, with an error line, when that can't be read. On a new renderer it is read again when drawn.
+    static std::unique_ptr<Texture> LoadWhenDrawn(const std::string& path);
     /// Decodes a picture held in memory (PNG, JPEG); null (and an error line naming `name`) when it can't.
     static std::unique_ptr<Texture> Decode(const void* bytes, std::size_t size, const std::string& name);
     /// An empty RGBA texture that can be written with Update (glyph atlases).
@@ -30,7 +34,11 @@ public:
 
     int Width() const { return width; }
     int Height() const { return height; }
-    SDL_Texture* Sdl() const { return texture; }
+    /// Null where there is no renderer, or the picture could not be read.
+    SDL_Texture* Sdl() const {
+        if (!texture && !deferred.empty()) Realize();
+        return texture;
+    }
 
     /// The renderer new textures are made on; null makes size-only textures. Setting another renderer (or
     /// null) releases the SDL_Texture of every live texture first.
@@ -43,8 +51,12 @@ public:
 
 private:
     static std::unique_ptr<Texture> FromSurface(SDL_Surface* loaded, const std::string& name);
+    static SDL_Surface* ReadRgba(const std::string& path);
+    void Realize() const;
     int width, height;
-    SDL_Texture* texture;
+    mutable SDL_Texture* texture;
+    std::string deferred;             // the file of a texture read when drawn
+    mutable SDL_Renderer* failedOn{}; // the renderer on which reading it failed, so that it is tried once
 };
 
 } // namespace engine

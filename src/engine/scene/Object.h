@@ -85,6 +85,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed) out.push_back(t);
         return out;
     }
+    /// Calls `f` with each live component of type T, in order, copying nothing (a frame's hot paths use it).
+    template <typename T, typename F>
+    void ForEachComponent(F&& f) const {
+        for (std::size_t i = 0; i < components.size(); ++i)
+            if (auto* t = dynamic_cast<T*>(components[i].get()); t && !components[i]->destroyed) f(t);
+    }
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !ActiveInHierarchy()) return nullptr;

@@ -7,6 +7,7 @@
 #include "engine/tasks/Scheduler.h"
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace engine {
 
@@ -70,19 +71,20 @@ void Runtime::Frame(float seconds) {
     Dispatcher::Main().Drain();
 
     // Start, once, for every component that is live now; the others wait until they are.
-    std::vector<Component*> waiting;
-    auto toStart = std::move(starting);
-    starting.clear();
-    for (Component* c : toStart) {
+    // The two lists trade buffers each frame, so a scene with components that wait allocates nothing.
+    startingNow.clear();
+    startingNow.swap(starting);
+    waitingToStart.clear();
+    for (Component* c : startingNow) {
         if (!c) continue;
         if (!c->IsActiveAndEnabled()) {
-            waiting.push_back(c);
+            waitingToStart.push_back(c);
             continue;
         }
         c->started = true;
         Guarded(*c, "Start", [c] { c->Start(); });
     }
-    starting.insert(starting.end(), waiting.begin(), waiting.end());
+    starting.insert(starting.end(), waitingToStart.begin(), waitingToStart.end());
 
     RunSystems(Phase::BeforeUpdate);
 
@@ -158,6 +160,9 @@ void Runtime::SwitchScene() {
     // makes an object (an effect on death) finds a scene; such objects go with it.
     active->TeardownAll();
     FlushDestroyed();
+#ifdef __GLIBC__
+    malloc_trim(0); // what the old scene held goes back to the system, not only to the allocator
+#endif
     active = std::make_unique<Scene>(index, sceneNames[static_cast<std::size_t>(index)]);
     Transform::MarkChanged();
     if (sceneLoader) {

@@ -60,6 +60,7 @@ private:
 
     std::vector<Component*> components; // creation order; null where one was removed mid-frame
     std::vector<Component*> starting;
+    std::vector<Component*> startingNow, waitingToStart; // Frame's own, kept for their capacity
     std::vector<Handle<Object>> destroyObjects;
     std::vector<Handle<Component>> destroyComponents;
     std::vector<std::function<void()>> systems[3];

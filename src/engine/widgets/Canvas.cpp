@@ -26,10 +26,11 @@ void FindRoots(Object& o, std::vector<Canvas*>& out) {
 }
 
 void Place(Object& o, std::int32_t layer) {
-    for (auto* r : o.GetComponents<Renderable>())
-        r->layer = layer;
-    for (auto* group : o.GetComponents<LayoutGroup>())
+    // Runs for every object under a canvas each frame, so it copies no component list.
+    o.ForEachComponent<Renderable>([layer](Renderable* r) { r->layer = layer; });
+    o.ForEachComponent<LayoutGroup>([](LayoutGroup* group) {
         if (group->IsActiveAndEnabled()) group->Arrange();
+    });
     for (auto& child : o.Children()) {
         if (!child->ActiveSelf()) continue;
         if (auto* rect = child->GetComponent<RectTransform>()) rect->Apply();

@@ -183,9 +183,10 @@ TEST_F(RenderTest, DrawsOnlyFramesInWhichSomethingChanged) {
     const std::function<void()> changes[] = {
         [&] { box.GetTransform().SetLocalPosition({5, 5}); },
         [&] { box.SetColor(Green); },
-        [&] { box.SetEnabled(false); },
         [&] { box.GetObject().SetActive(false); },
-        [&] { Object::Create("new"); },
+        [&] { box.GetObject().SetActive(true); },
+        [&] { box.SetEnabled(false); },
+        [&] { AddBox({50, 50}, {10, 10}, Blue); },
         [&] { SDL_SetWindowSize(app->Window(), 400, 180); },
     };
     for (std::size_t i = 0; i < std::size(changes); ++i) {
@@ -194,6 +195,13 @@ TEST_F(RenderTest, DrawsOnlyFramesInWhichSomethingChanged) {
         app->Step(3);
         EXPECT_EQ(renderer.FramesDrawn(), before + 1) << "change " << i;
     }
+    // Changes that show nothing draw nothing: a hidden box moving, an empty object made.
+    const auto before = renderer.FramesDrawn();
+    box.GetTransform().SetLocalPosition({30, 30});
+    box.SetColor(Red);
+    Object::Create("empty");
+    app->Step(3);
+    EXPECT_EQ(renderer.FramesDrawn(), before);
     EXPECT_EQ(renderer.OutputSize(), glm::ivec2(400, 180));
     EXPECT_EQ(Camera::ScreenSize(), glm::vec2(400, 180));
 }
@@ -227,6 +235,28 @@ TEST_F(RenderTest, BatchesWhatSharesTextureAndClipWithoutChangingWhatIsOnTop) {
     EXPECT_TRUE(Near(frame.World(115, 150), 0, 255, 0));
     EXPECT_TRUE(Near(frame.World(125, 150), 255, 0, 0));
     EXPECT_TRUE(Near(frame.World(10, 160), 0, 0, 255));
+}
+
+TEST_F(RenderTest, BatchesAcrossLayersAndOrdersOnlyWhereNothingInBetweenOverlaps) {
+    auto texture = Grid(1, 1, 2, {R});
+    Sprite sprite{.name = "dot", .texture = texture.get(), .size = {2, 2}};
+    const auto add = [&](glm::vec2 min, bool textured, Color c, int layer, int order) {
+        auto& box = AddBox(min, {20, 20}, c);
+        if (textured) box.spec.sprite = &sprite;
+        box.layer = layer;
+        box.order = order;
+    };
+    add({10, 10}, true, Color::White(), 0, 0);   // a sprite
+    add({20, 10}, false, Green, 1, 0);           // a box over it, a layer up
+    add({200, 100}, true, Color::White(), 1, 3); // a sprite far from both: it joins the first
+    add({250, 100}, false, Blue, 2, 0);          // a box far from all: drawn with neither box's neighbours
+    app->Step();
+    EXPECT_EQ(app->GetRenderer().DrawCalls(), 3);
+    const Pixels frame = Capture();
+    EXPECT_TRUE(Near(frame.World(15, 20), 255, 0, 0));
+    EXPECT_TRUE(Near(frame.World(25, 20), 0, 255, 0)) << "the box stays over the sprite of the layer below";
+    EXPECT_TRUE(Near(frame.World(210, 110), 255, 0, 0));
+    EXPECT_TRUE(Near(frame.World(260, 110), 0, 0, 255));
 }
 
 TEST(Camera, KeepsTheReferenceAreaVisibleAtEveryAspect) {

@@ -1,7 +1,12 @@
-// A steady frame of moving sprites batches into one draw call and allocates nothing.
+// A steady frame of moving sprites batches into one draw call and allocates nothing, and neither does one
+// of a laid-out canvas beside components still waiting to start.
 #include "RenderFixture.h"
 #include "engine/rendering/SpriteRenderer.h"
 #include "engine/rendering/Texture.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/LayoutGroup.h"
+#include "engine/widgets/RectTransform.h"
 
 #include <chrono>
 #include <cstdio>
@@ -53,4 +58,29 @@ TEST_F(RenderTest, ThreeHundredMovingSpritesDrawInOneCallWithoutAllocating) {
     EXPECT_EQ(allocations, 0u);
     std::printf("300 moving sprites: %.3f ms a frame (update, draw, present)\n",
                 std::chrono::duration<double, std::milli>(elapsed).count() / 20);
+}
+
+TEST_F(RenderTest, ALaidOutCanvasAndComponentsWaitingToStartAllocateNothingInASteadyFrame) {
+    Object& canvas = Object::Create("canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<ColumnLayout>();
+    for (int i = 0; i < 5; ++i) {
+        Object& row = Object::Create("row", &canvas);
+        row.AddComponent<RectTransform>().sizeDelta = {200, 20};
+        row.AddComponent<RowLayout>();
+        for (int j = 0; j < 3; ++j) {
+            Object& cell = Object::Create("cell", &row);
+            cell.AddComponent<RectTransform>().sizeDelta = {40, 20};
+            cell.AddComponent<Image>();
+        }
+    }
+    // An inactive object's component waits to start, and is looked at again every frame.
+    Object& asleep = Object::Create("asleep");
+    asleep.AddComponent<Drift>();
+    asleep.SetActive(false);
+    app->Step(10);
+
+    const std::size_t before = AllocationCount();
+    app->Step(20);
+    EXPECT_EQ(AllocationCount() - before, 0u);
 }
