@@ -390,11 +390,21 @@ TEST_F(Chaos, DISABLED_PlayUntilKilled) {
     ASSERT_TRUE(h->Ready());
     ASSERT_TRUE(app::StartServer(""));
     ASSERT_TRUE(app::Boot());
+    std::printf("booted\n");
+    std::fflush(stdout);
     rng.seed(seed);
+    // Says where the start-up stands every ten seconds, so that a start that never ends shows where it stopped.
     const auto until = [&](const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
+        const auto began = std::chrono::steady_clock::now();
+        const auto deadline = began + std::chrono::duration<double>(seconds);
+        auto nextSay = began + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             Step(1);
+            if (std::chrono::steady_clock::now() < nextSay) continue;
+            nextSay += std::chrono::seconds(10);
+            std::printf("stage %s at frame %ld\n", SplashScreenManager::Stage().c_str(), frames);
+            std::fflush(stdout);
+        }
         return done();
     };
     const auto stage = [] { return SplashScreenManager::Stage(); };
