@@ -92,7 +92,8 @@ TEST_F(Chests, TheDetailsSumRandomContentsIntoOneCardOfEachKind) {
     for (auto& child : details->ChestContentsParent->Children())
         if (auto* card = child->GetComponent<ChestRewardVisual>(); card && !child->IsDestroying())
             texts.push_back(card->Text->GetText());
-    EXPECT_EQ(texts, (std::vector<std::string>{"\u00d710", "\u00d74 ~ 7", "\u00d73 ~ 4"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"\u2066\u00d710\u2069", "\u2066\u00d74 ~ 7\u2069", "\u2066\u00d73 ~ 4\u2069"}));
     EXPECT_EQ(details->GemCostText->GetText(), "10");
 }
 
@@ -132,7 +133,7 @@ TEST_F(LobbyFixture, RewardCardsPaintEachKind) {
     spell.Min = spell.Max = 2;
     auto* content = o->GetComponent<ChestRewardVisual>();
     EXPECT_TRUE(content->Setup(spell, true, true));
-    EXPECT_EQ(content->Text->GetText(), "\u00d72");
+    EXPECT_EQ(content->Text->GetText(), "\u2066\u00d72\u2069");
     EXPECT_EQ(content->titleLocalizationObject->Key(), "SPELL");
 }
 
@@ -295,6 +296,64 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
     h->StepSeconds(0.5f);
     ASSERT_EQ(Account().Chests.at(0).State, ChestStates::UNLOCKED);
     broken("claim", [&] { TapSlot(menu, 0); });
+    Rest::Instance().OnLockGame.Unsubscribe(lockSub);
+    ExpectCurrenciesMatchServer();
+}
+
+TEST_F(Chests, AnAdvertBonusTheServerRefusesPaysNothingSpendsTheCardAndGivesInputBack) {
+    auto& menu = OpenMenu();
+    (void)menu;
+    std::vector<bool> locks;
+    const auto lockSub = Rest::Instance().OnLockGame.Subscribe([&](bool on) { locks.push_back(on); });
+    const std::string home = server->Url();
+    const auto serve = [](const std::string& url) {
+        auto& rest = Rest::Instance();
+        const std::string id = rest.DeviceID, password = rest.Password;
+        rest.SetServer(url, "test");
+        rest.DeviceID = id;
+        rest.Password = password;
+    };
+    auto* opening = ChestOpenController::Instance();
+    const auto Advert = [&] {
+        return Extensions::DontDestroyCanvas()->GetObject().GetComponentInChildren<Menu::AdStandIn>();
+    };
+    struct Case {
+        const char* name;
+        int status; // 0: closed unanswered; -1: nothing listens
+    } cases[] = {{"refused", 400}, {"failing", 500}, {"silent", 0}, {"gone", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChestOpenController::ShowConfig config; // an opening with the advert card, as after a claim
+        config.chestName = "Free_Chest";
+        config.chestID = 1;
+        config.HasAd = true;
+        opening->Show(config);
+        h->StepSeconds(3);
+        std::vector<AdRewardVisual*> adverts;
+        opening->rewardParent->GetComponentsInChildren(adverts);
+        ASSERT_EQ(adverts.size(), 1u);
+        AdRewardVisual& card = *adverts.front();
+        LoopbackServer bad;
+        bad.Reply(c.status, c.status == 0 ? "" : R"({"message":"no"})");
+        serve(c.status < 0 ? "http://127.0.0.1:1/" : bad.Url("/"));
+        const auto stars = Account().Star, medals = Account().Medal;
+        locks.clear();
+        h->TapAt(h->ScreenPoint(card.button->GetObject()));
+        h->Step(2);
+        ASSERT_NE(Advert(), nullptr);
+        h->StepSeconds(6);
+        ASSERT_TRUE(Advert()->Watched());
+        h->TapAt(h->ScreenPoint(Advert()->closeButton->GetObject()));
+        EXPECT_TRUE(Wait([&] { return !locks.empty() && !locks.back(); }, 20000));
+        h->StepSeconds(0.5f);
+        EXPECT_EQ(Account().Star, stars);
+        EXPECT_EQ(Account().Medal, medals);
+        EXPECT_FALSE(card.button->Interactable()); // asked once: spent whatever the answer
+        EXPECT_FALSE(card.rewardVisual->GetObject().ActiveSelf());
+        serve(home);
+        opening->Close();
+        h->Step();
+    }
     Rest::Instance().OnLockGame.Unsubscribe(lockSub);
     ExpectCurrenciesMatchServer();
 }

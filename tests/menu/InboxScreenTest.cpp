@@ -103,7 +103,7 @@ TEST_F(InboxScreen, AGiftIsClaimedOnceAndTheAccountMatchesAFreshSignIn) {
 
 TEST_F(InboxScreen, AFailedClaimChangesNothingAndMayBeTriedAgain) {
     auto& reader = OpenMail(Gift());
-    for (int status : {400, 500, -1}) {
+    for (int status : {400, 500, 0, -1}) { // 0: closed unanswered; -1: nothing listens
         LoopbackServer server;
         server.Reply(status, "{}");
         Serve(status < 0 ? "http://127.0.0.1:1/" : server.Url("/"));

@@ -23,6 +23,7 @@
 #include "foundation/TimeManager.h"
 #include "menu/MainMenuManager.h"
 #include "menu/Realtime.h"
+#include "server/ArmyBalance.h"
 #include "server/ChestBalanceManager.h"
 #include "server/ConfigManager.h"
 #include "server/RestfulManager.h"
@@ -167,6 +168,21 @@ struct LobbyFixture : ::testing::Test {
         return *MainMenuManager::Instance();
     }
     const ServerConnection::User& Account() const { return *UserManager::Instance().UserData; }
+    /// The designers' entries for every army the server knows, joined with its numbers, as the start-up does.
+    void JoinBalance() {
+        bool done = false;
+        std::vector<ServerConnection::Army> armies;
+        Rest::Instance().GetArmy(
+            [&](Rest::ResponseData<std::vector<ServerConnection::Army>> r) {
+                armies = std::move(r.Data);
+                done = true;
+            },
+            [&](Rest::ErrorCode) { done = true; }, false);
+        ASSERT_TRUE(Wait([&] { return done; }));
+        ASSERT_FALSE(armies.empty());
+        UnitBalanceManager::Instance().RepaintData(armies);
+        SpellBalanceManager::Instance().RepaintData(armies);
+    }
     /// The account as a fresh sign-in sees it.
     ServerConnection::User SignInAgain() {
         std::optional<ServerConnection::User> user;
@@ -189,6 +205,28 @@ struct LobbyFixture : ::testing::Test {
         EXPECT_EQ(mine.XP, fresh.XP);
         EXPECT_EQ(mine.Flag, fresh.Flag);
         EXPECT_EQ(mine.Chests.size(), fresh.Chests.size());
+    }
+    /// The game's dialogue box, which lives on the persistent canvas of the first scene, made on this test's.
+    static void MakeDialogueBox() {
+        auto scene = engine::Assets::LoadJson("scenes/Splash.json");
+        ASSERT_TRUE(scene.has_value());
+        for (const auto& root : (*scene)["objects"])
+            for (const auto& child : root.value("children", nlohmann::json::array()))
+                if (child.value("name", "") == "DialogueBox") {
+                    // Its references are written from the scene's root, down through its canvas, which is
+                    // named here as there.
+                    const nlohmann::json stretch = {
+                        {"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}};
+                    const nlohmann::json holder = {
+                        {"name", "Scene"},
+                        {"components", {stretch}},
+                        {"children", {{{"name", "LoadingCanvas"}, {"components", {stretch}}, {"children", {child}}}}}};
+                    ASSERT_NE(engine::ObjectFiles::Instantiate("scenes/Splash.json", holder,
+                                                               &Extensions::DontDestroyCanvas()->GetObject()),
+                              nullptr);
+                    return;
+                }
+        FAIL() << "no dialogue box";
     }
     void Shot(const std::string& name) {
         const char* d = std::getenv("ZELKORA_SCREENSHOTS");

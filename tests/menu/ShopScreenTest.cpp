@@ -83,8 +83,9 @@ TEST_F(ShopScreen, ChestOffersListWhatTheChestMayHoldOnContentCards) {
     // Given lines first, in order, then one summary of each random kind; the new unit says so in place of a count.
     const std::string fresh = Localization::LocalizationManager::Instance().GetText("new") + "!";
     EXPECT_EQ(cards(*fixed),
-              (std::vector<std::string>{"\u00d7400 ~ 600 STAR", fresh + " NEW_ARMY", fresh + " NEW_SPELL",
-                                        "\u00d7100 ~ 150 ARMY", "\u00d720 ~ 30 SPELL", "\u00d715 ~ 25 ULTRA_POWER"}));
+              (std::vector<std::string>{"\u2066\u00d7400 ~ 600\u2069 STAR", fresh + " NEW_ARMY", fresh + " NEW_SPELL",
+                                        "\u2066\u00d7100 ~ 150\u2069 ARMY", "\u2066\u00d720 ~ 30\u2069 SPELL",
+                                        "\u2066\u00d715 ~ 25\u2069 ULTRA_POWER"}));
     shop->Open(Section::Chest);
     h->StepSeconds(0.8f);
     ASSERT_TRUE(h->Tap(kStrip + std::string("Chests/Legendary_Chest/Info")));
@@ -96,8 +97,8 @@ TEST_F(ShopScreen, ChestOffersListWhatTheChestMayHoldOnContentCards) {
     // A timed chest offer shows its chest's contents at once, untitled.
     auto* timed = Timed("Chest_Offer");
     ASSERT_NE(timed, nullptr);
-    EXPECT_EQ(cards(*timed),
-              (std::vector<std::string>{"\u00d730 ~ 60", fresh, "\u00d78 ~ 14", "\u00d72 ~ 4", "\u00d71 ~ 3"}));
+    EXPECT_EQ(cards(*timed), (std::vector<std::string>{"\u2066\u00d730 ~ 60\u2069", fresh, "\u2066\u00d78 ~ 14\u2069",
+                                                       "\u2066\u00d72 ~ 4\u2069", "\u2066\u00d71 ~ 3\u2069"}));
     EXPECT_TRUE(timed->ChestContentParent->ActiveSelf());
     Speak(Language::FA);
     shop->DynamicOpen(timed->Offer()->Shop->ID);

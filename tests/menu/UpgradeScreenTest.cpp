@@ -45,6 +45,23 @@ struct UpgradeScreen : MenuFixture {
 } // namespace
 
 TEST_F(UpgradeScreen, OpensOnTheFirstUnitWithItsCopies) {
+    // The chosen tab is lit and the other dimmed, also once the screen is shown and its buttons repaint.
+    const auto lit = [&](std::size_t chosen) {
+        for (std::size_t i = 0; i < upgrade->tabButtons.size(); ++i) {
+            auto& tab = *upgrade->tabButtons[i];
+            EXPECT_EQ(tab.mainImage->GetColor(), i == chosen ? tab.selectedColor : tab.normalColor) << i;
+            EXPECT_EQ(tab.mainImage->Tint(), tab.Button->normalColor) << i;
+        }
+    };
+    ASSERT_EQ(upgrade->tabButtons.size(), 2u);
+    lit(0);
+    ASSERT_TRUE(h->Tap(Path(upgrade->tabButtons[1]->GetObject())));
+    h->StepSeconds(0.3f);
+    lit(1);
+    upgrade->Close();
+    upgrade->Open();
+    h->StepSeconds(0.5f);
+    lit(0);
     ASSERT_FALSE(Units().unitSelection.empty());
     EXPECT_TRUE(Units().unitSelection.front()->IsSelected());
     EXPECT_EQ(Units().detailList.size(), Units().Owned(Units().unitSelection.front()->armyID).size());
@@ -94,4 +111,54 @@ TEST_F(UpgradeScreen, ARefusedUpgradeLeavesTheRowAndTheAccountAsTheyWere) {
         EXPECT_EQ(gunner.Copy().Level, 1u);
         EXPECT_TRUE(Unlocked());
     }
+}
+
+TEST_F(UpgradeScreen, TheSecondTapKeepsTheUnitAndSpellPreviewUntilTheReplyAndClosesTheUltimatesFirst) {
+    // Cards the server doesn't know of, so the ultimate and the spell are asked for and refused.
+    const std::uint32_t first = Units().unitSelection.front()->armyID, grenadeID = 16;
+    const std::string kept = FreshSignIn();
+    const auto held = *UserManager::Instance().UserData->Armies;
+    for (auto& owned : *UserManager::Instance().UserData->Armies) {
+        if (ArmyIdOf(owned) == first) owned.UltraPowerCards = 99;
+        if (ArmyIdOf(owned) == grenadeID) owned.Cards = 99;
+    }
+    Units().Select(first);
+    h->Step();
+    auto& gunner = First<UnitDetail>(Units());
+    UpgradeToggleButton::OnButtonSelected.Invoke(upgrade->tabButtons[1].Get());
+    h->StepSeconds(0.6f);
+    Spells().Select(grenadeID); // which a new player owns
+    h->Step();
+    ASSERT_FALSE(Spells().detailList.empty());
+    auto& grenade = First<SpellDetail>(Spells());
+    struct Case {
+        const char* name;
+        UpgradeHalf& half;
+        bool openWhileAsking;
+    };
+    for (const Case& c : {Case{"unit", gunner.unitHalf, true}, Case{"ultimate", gunner.ultimateHalf, false},
+                          Case{"spell", grenade.half, true}}) {
+        engine::Button& button = *c.half.button;
+        // The rows may sit in a section that is hidden: press them through their buttons.
+        button.onClick.Invoke();
+        h->StepSeconds(0.4f);
+        ASSERT_TRUE(c.half.onConfirm) << c.name;
+        const std::size_t before = locks.size();
+        button.onClick.Invoke();
+        ASSERT_EQ(locks.size(), before + 1) << c.name; // asked, not yet answered
+        EXPECT_EQ(c.half.onConfirm, c.openWhileAsking) << c.name;
+        EXPECT_EQ(c.half.caption->Key(), c.openWhileAsking ? UpgradeRow::acceptKey : UpgradeRow::upgradeKey) << c.name;
+        ASSERT_TRUE(Until([&] { return Unlocked(); }, 10)) << c.name;
+        h->Step();
+        EXPECT_FALSE(c.half.onConfirm) << c.name;
+        EXPECT_EQ(c.half.caption->Key(), UpgradeRow::upgradeKey) << c.name;
+    }
+    for (auto& owned : *UserManager::Instance().UserData->Armies)
+        for (const auto& was : held)
+            if (was.UUID == owned.UUID) {
+                owned.UltraPowerCards = ArmyIdOf(owned) == first ? was.UltraPowerCards : owned.UltraPowerCards;
+                owned.Cards = ArmyIdOf(owned) == grenadeID ? was.Cards : owned.Cards;
+            }
+    EXPECT_NE(Client(), kept); // the unit went up
+    EXPECT_EQ(Client(), FreshSignIn());
 }

@@ -3,6 +3,7 @@
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/rendering/Sprite.h"
+#include "engine/tweens/CurveAssets.h"
 #include "engine/tweens/Tweens.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameDebug.h"
@@ -32,6 +33,7 @@ void ChestDetailsPanel::Load(const nlohmann::json& data, engine::LoadContext& ct
     Panel::Load(data, ctx);
     ctx.Ref(data, "mainObject", mainObject);
     panelOpenDuration = ctx.Get(data, "panelOpenDuration", panelOpenDuration);
+    engine::CurveAssets::Read(data, ctx, "panelOpenCurve", panelOpenCurve);
     ctx.Ref(data, "StartUnlockButton", StartUnlockButton);
     ctx.Ref(data, "SkipUnlockButton", SkipUnlockButton);
     ctx.Ref(data, "SkipUnlockButtonText", SkipUnlockButtonText);
@@ -194,7 +196,7 @@ void ChestDetailsPanel::OnOpen() {
     GetObject().SetActive(true);
     if (!mainObject) return;
     engine::Tweens::Kill(mainObject->GetObject());
-    engine::Tweens::AnchorPosY(*mainObject, kShownY, panelOpenDuration).SetEase(engine::Ease::OutBack);
+    engine::Tweens::AnchorPosY(*mainObject, kShownY, panelOpenDuration).SetEase(panelOpenCurve);
 }
 
 void ChestDetailsPanel::OnClose() {
@@ -206,11 +208,9 @@ void ChestDetailsPanel::OnClose() {
     }
     auto self = GetHandle<ChestDetailsPanel>();
     engine::Tweens::Kill(mainObject->GetObject());
-    engine::Tweens::AnchorPosY(*mainObject, kHiddenY, panelOpenDuration)
-        .SetEase(engine::Ease::InBack)
-        .OnComplete([self] {
-            if (self && !self->IsOpen()) self->GetObject().SetActive(false);
-        });
+    engine::Tweens::AnchorPosY(*mainObject, kHiddenY, panelOpenDuration).SetEase(panelOpenCurve).OnComplete([self] {
+        if (self && !self->IsOpen()) self->GetObject().SetActive(false);
+    });
 }
 
 void ChestDetailsPanel::OnDestroy() {

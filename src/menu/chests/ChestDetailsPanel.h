@@ -4,6 +4,7 @@
 // card with the range of the sums.
 #include "engine/assets/AssetRef.h"
 #include "engine/text/Text.h"
+#include "engine/tweens/Ease.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/RectTransform.h"
@@ -22,6 +23,7 @@ public:
 
     engine::Handle<engine::RectTransform> mainObject;
     float panelOpenDuration = 0.3f;
+    std::shared_ptr<const engine::Curve> panelOpenCurve; // the slide's ease, both ways
     engine::Handle<engine::Button> StartUnlockButton, SkipUnlockButton;
     engine::Handle<engine::Text> SkipUnlockButtonText, GemCostText, ChestNameText, ChestUnlockRemainingTime;
     engine::Handle<engine::Image> ChestImage;

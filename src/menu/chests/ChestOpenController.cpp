@@ -4,6 +4,7 @@
 #include "engine/assets/ObjectFiles.h"
 #include "engine/input/Input.h"
 #include "engine/rendering/Sprite.h"
+#include "engine/tweens/CurveAssets.h"
 #include "engine/tweens/Tweens.h"
 #include "foundation/GameDebug.h"
 #include "foundation/GlobalData.h"
@@ -34,6 +35,7 @@ void ChestOpenController::Load(const nlohmann::json& data, engine::LoadContext& 
     chestEnterDelayDuration = ctx.Get(data, "chestEnterDelayDuration", chestEnterDelayDuration);
     chestOpenZoomInDuration = ctx.Get(data, "chestOpenZoomInDuration", chestOpenZoomInDuration);
     chestOpenZoomOutDuration = ctx.Get(data, "chestOpenZoomOutDuration", chestOpenZoomOutDuration);
+    engine::CurveAssets::Read(data, ctx, "chestOpenCurve", chestOpenCurve);
     chestOpenZoomInDelayDuration = ctx.Get(data, "chestOpenZoomInDelayDuration", chestOpenZoomInDelayDuration);
     showTextDetailDuration = ctx.Get(data, "showTextDetailDuration", showTextDetailDuration);
     ctx.Ref(data, "amountText", amountText);
@@ -109,11 +111,10 @@ void ChestOpenController::Show(const ShowConfig& config) {
         s.Append(
             engine::Tweens::Scale(c, chestStartScale * 0.7f, chestOpenZoomInDuration).SetEase(engine::Ease::Linear));
         s.AppendInterval(chestOpenZoomInDelayDuration);
-        s.Append(engine::Tweens::Scale(c, chestStartScale, chestOpenZoomOutDuration)
-                     .SetEase(engine::Ease::OutBack)
-                     .OnStart([self] {
-                         if (self && self->rewardParent) self->rewardParent->SetActive(true);
-                     }));
+        s.Append(
+            engine::Tweens::Scale(c, chestStartScale, chestOpenZoomOutDuration).SetEase(chestOpenCurve).OnStart([self] {
+                if (self && self->rewardParent) self->rewardParent->SetActive(true);
+            }));
         s.OnComplete([self] {
             if (self && self->doneButton) self->doneButton->GetObject().SetActive(true);
         });

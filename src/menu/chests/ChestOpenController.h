@@ -42,6 +42,7 @@ public:
     float chestEnterDuration = 0.5f, chestEnterJumpPower = 200, // seconds; reference pixels
         chestEnterDelayDuration = 0.2f;
     float chestOpenZoomInDuration = 0.25f, chestOpenZoomOutDuration = 0.3f, chestOpenZoomInDelayDuration = 0.1f;
+    std::shared_ptr<const engine::Curve> chestOpenCurve; // the release's ease
     float showTextDetailDuration = 0.3f;
     engine::Handle<engine::Text> amountText, detailText;
 

@@ -4,6 +4,7 @@
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/rendering/Sprite.h"
+#include "engine/text/Unicode.h"
 #include "foundation/ColorManager.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameDebug.h"
@@ -204,10 +205,12 @@ void ChestRewardVisual::UnitPicture(std::uint32_t unitId) {
 
 bool ChestRewardVisual::Setup(const ServerConnection::ChestContent& content, bool useCard, bool hasTitle) {
     Show(cardVisual, useCard);
+    // Left to right in either language: a Persian line would otherwise put the range's ends and the sign
+    // in reverse order.
     if (Text)
-        Text->SetText(content.Min == content.Max
-                          ? "\u00d7" + std::to_string(content.Min)
-                          : "\u00d7" + std::to_string(content.Min) + " ~ " + std::to_string(content.Max));
+        Text->SetText(engine::IsolateLtr(content.Min == content.Max ? "\u00d7" + std::to_string(content.Min)
+                                                                    : "\u00d7" + std::to_string(content.Min) + " ~ " +
+                                                                          std::to_string(content.Max)));
     if (!InRange(content.Type)) {
         engine::log::Error("chest content kind {} is out of range", static_cast<std::uint32_t>(content.Type));
         return false;

@@ -185,7 +185,8 @@ void UpgradeToggleButton::OnClick() {
 void UpgradeToggleButton::ButtonSelected(UpgradeToggleButton* chosen) {
     isSelected = chosen == this;
     if (panel) isSelected ? panel->Open() : panel->Close();
-    if (mainImage) mainImage->SetTint(isSelected ? selectedColor : normalColor);
+    // Its colour, not its tint: the button owns the tint and resets it whenever it is shown or pressed.
+    if (mainImage) mainImage->SetColor(isSelected ? selectedColor : normalColor);
 }
 
 void UpgradeToggleButton::Load(const nlohmann::json& data, engine::LoadContext& ctx) {

@@ -197,21 +197,16 @@ engine::Task<> UpgradeRow::Confirm(UpgradeHalf* half, Kind kind) {
         if (half->priceText) NotEnoughStar(*half->priceText);
     } else if (cards < half->current->NeededCard) {
         if (half->sliderText) NotEnoughStar(*half->sliderText);
-    } else {
+    } else if (kind == Kind::Ultimate) {
+        // The ultimate half closes before it asks; the other two keep their preview until the reply.
         ClosePreview(*half, delay);
         ShowCurrent(*half, kind);
-        switch (kind) {
-        case Kind::Unit:
-            co_await UpgradePanel::UpgradeUnit(copy, price);
-            break;
-        case Kind::Ultimate:
-            co_await UpgradePanel::UpgradeUltimate(copy, price);
-            break;
-        case Kind::Spell:
-            co_await UpgradePanel::UpgradeSpell(copy, price);
-            break;
-        }
+        co_await UpgradePanel::UpgradeUltimate(copy, price);
         co_return;
+    } else if (kind == Kind::Unit) {
+        co_await UpgradePanel::UpgradeUnit(copy, price);
+    } else {
+        co_await UpgradePanel::UpgradeSpell(copy, price);
     }
     ClosePreview(*half, delay);
     ShowCurrent(*half, kind);
