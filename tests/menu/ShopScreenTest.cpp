@@ -182,3 +182,27 @@ TEST_F(ShopScreen, ALinkToAnOfferThatIsNotOnSaleLeavesTheShopShut) {
     shop->DynamicOpen(static_cast<std::uint32_t>(id));
     EXPECT_TRUE(shop->IsOpen());
 }
+
+TEST_F(ShopScreen, AFailedFetchToastsInTheLanguageShownAndAStrayBraceInATranslationShowsAsWritten) {
+    auto& texts = Localization::LocalizationManager::Instance();
+    Speak(Language::FA);
+    LoopbackServer server;
+    server.Reply(500, "{}");
+    Serve(server.Url("/"));
+    Run(ShopManager::Instance().GetData());
+    ASSERT_FALSE(Toasts().empty());
+    EXPECT_EQ(Toasts().back(), "فروشگاه بارگیری نشد (500)");
+
+    std::string* persian = nullptr;
+    for (auto& table : texts.data)
+        if (table.language == Language::FA)
+            for (auto& entry : table.data)
+                if (entry.key == "Error While getting ShopData Balance {0}") persian = &entry.value;
+    ASSERT_NE(persian, nullptr);
+    const std::string kept = *persian;
+    *persian = "فروشگاه بارگیری نشد ({0)";
+    Run(ShopManager::Instance().GetData());
+    *persian = kept;
+    EXPECT_EQ(Toasts().back(), "فروشگاه بارگیری نشد ({0)");
+    Serve(app::ServerUrl());
+}

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
+#include "menu/shop/Purchase.h"
 #include "server/RestfulManager.h"
 
 #include <algorithm>
@@ -28,11 +29,8 @@ engine::Task<> ShopManager::GetData() {
             *done = true;
         },
         [done](RestfulManager::ErrorCode error) {
-            const std::string text =
-                Localization::LocalizationManager::Instance().GetText("Error While getting ShopData Balance {0}");
-            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
-                    fmt::format(fmt::runtime(text), static_cast<int>(error.ResponseCode))))
-                toast->Show();
+            ShopPurchase::Toast("Error While getting ShopData Balance {0}",
+                                {std::to_string(static_cast<int>(error.ResponseCode))});
             *done = true;
         },
         true);
