@@ -7,8 +7,8 @@
 #include "menu/upgrade/UpgradePanel.h"
 #include "server/LoopbackServer.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
