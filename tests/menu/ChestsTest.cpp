@@ -1,8 +1,11 @@
 // Chests by real presses against the embedded server: a held chest is started, then skipped for the medals
 // of its whole unlock time, or left to unlock and claimed by a tap, and the account equals a fresh sign-in's;
 // the free chest's advert pays its bonus only when watched to the end; the details sum random contents; the
-// cards paint each kind; a reward panel lays out its cards and takes them away.
+// cards paint each kind; a reward panel lays out its cards and takes them away; a second opening shows only
+// its own cards, and Space opens a test chest in a debug build alone.
 #include "LobbyFixture.h"
+#include "foundation/GlobalData.h"
+#include "foundation/Notifications.h"
 #include "menu/adverts/AdManager.h"
 #include "menu/chests/ChestDetailsPanel.h"
 #include "menu/chests/ChestOpenController.h"
@@ -17,6 +20,12 @@ using ServerConnection::ChestStates;
 namespace {
 constexpr const char* kStart = "MenuCanvas/Panels/ChestDetails/Box/Start";
 constexpr const char* kSkip = "MenuCanvas/Panels/ChestDetails/Box/Skip";
+/// The text of the newest toast on the persistent canvas; empty when there is none.
+std::string LastToast() {
+    std::vector<QuickNotificationSystem::ToastObject*> toasts;
+    if (auto* canvas = Extensions::DontDestroyCanvas()) canvas->GetObject().GetComponentsInChildren(toasts, true);
+    return toasts.empty() || !toasts.back()->text ? "" : toasts.back()->text->GetText();
+}
 } // namespace
 
 struct Chests : LobbyFixture {
@@ -254,7 +263,7 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
                std::to_string(a.FreeChestRemainingTime < 1);
     };
     // Runs the action against each broken server: nothing opens, nothing changes, the input comes back.
-    const auto broken = [&](const char* what, const std::function<void()>& act) {
+    const auto broken = [&](const char* what, const std::function<void()>& act, std::string toast = "") {
         struct Case {
             const char* name;
             int status; // 0: closed unanswered; -1: nothing listens
@@ -271,15 +280,21 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
             h->StepSeconds(0.5f);
             EXPECT_FALSE(ChestOpenController::Instance()->IsOpen());
             EXPECT_EQ(state(), kept);
+            if (!toast.empty()) EXPECT_EQ(LastToast().substr(0, toast.size()), toast);
             shut();
             h->StepSeconds(0.5f);
         }
         serve(home);
     };
-    broken("start", [&] {
-        TapSlot(menu, 0);
-        ASSERT_TRUE(h->Tap(kStart));
-    });
+    Localization::LocalizationManager::Instance().SetLanguage(Localization::Language::FA);
+    const std::string notOpened = "صندوق باز نشد (";
+    broken(
+        "start",
+        [&] {
+            TapSlot(menu, 0);
+            ASSERT_TRUE(h->Tap(kStart));
+        },
+        notOpened);
     broken("free chest", [&] { ASSERT_TRUE(h->Tap("MenuCanvas/Lobby/FreeChest")); });
 
     TapSlot(menu, 0);
@@ -295,7 +310,7 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
     clock.Advance(1800);
     h->StepSeconds(0.5f);
     ASSERT_EQ(Account().Chests.at(0).State, ChestStates::UNLOCKED);
-    broken("claim", [&] { TapSlot(menu, 0); });
+    broken("claim", [&] { TapSlot(menu, 0); }, notOpened);
     Rest::Instance().OnLockGame.Unsubscribe(lockSub);
     ExpectCurrenciesMatchServer();
 }
@@ -317,6 +332,8 @@ TEST_F(Chests, AnAdvertBonusTheServerRefusesPaysNothingSpendsTheCardAndGivesInpu
     const auto Advert = [&] {
         return Extensions::DontDestroyCanvas()->GetObject().GetComponentInChildren<Menu::AdStandIn>();
     };
+    Localization::LocalizationManager::Instance().SetLanguage(Localization::Language::FA);
+    const std::string noBonus = "جایزهٔ تبلیغ گرفته نشد (";
     struct Case {
         const char* name;
         int status; // 0: closed unanswered; -1: nothing listens
@@ -350,10 +367,65 @@ TEST_F(Chests, AnAdvertBonusTheServerRefusesPaysNothingSpendsTheCardAndGivesInpu
         EXPECT_EQ(Account().Medal, medals);
         EXPECT_FALSE(card.button->Interactable()); // asked once: spent whatever the answer
         EXPECT_FALSE(card.rewardVisual->GetObject().ActiveSelf());
+        EXPECT_EQ(LastToast().substr(0, noBonus.size()), noBonus);
         serve(home);
         opening->Close();
         h->Step();
     }
     Rest::Instance().OnLockGame.Unsubscribe(lockSub);
     ExpectCurrenciesMatchServer();
+}
+
+namespace {
+ChestOpenController::ShowConfig Opening(std::vector<BundleTypes> kinds, bool advert) {
+    ChestOpenController::ShowConfig config;
+    config.chestName = "Free_Chest";
+    config.chestID = 1;
+    config.HasAd = advert;
+    for (auto kind : kinds) {
+        ServerConnection::Reward r;
+        r.BundleType = kind;
+        r.Amount = 3;
+        config.rewards.push_back(r);
+    }
+    return config;
+}
+std::size_t Adverts(ChestOpenController& opening) {
+    std::vector<AdRewardVisual*> adverts;
+    opening.rewardParent->GetComponentsInChildren(adverts, true);
+    return adverts.size();
+}
+} // namespace
+
+TEST_F(Chests, ASecondOpeningInOneVisitShowsOnlyItsOwnCards) {
+    OpenMenu();
+    auto* opening = ChestOpenController::Instance();
+    opening->Show(Opening({BundleTypes::STAR, BundleTypes::MEDAL}, true)); // a claim, with its advert card
+    h->StepSeconds(3);
+    ASSERT_EQ(opening->rewardParent->Children().size(), 3u);
+    opening->Close();
+    h->Step();
+    opening->Show(Opening({BundleTypes::STAR}, false));
+    h->StepSeconds(3);
+    EXPECT_EQ(opening->rewardParent->Children().size(), 1u);
+    EXPECT_EQ(Adverts(*opening), 0u); // no card left to ask for the last chest's bonus
+}
+
+TEST_F(Chests, SpaceOpensATestChestOnlyInADebugBuild) {
+    OpenMenu();
+    auto* opening = ChestOpenController::Instance();
+    const bool was = GlobalData::Instance().BuildConfig.IsDebug;
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        GlobalData::Instance().BuildConfig.IsDebug = debug;
+        opening->Show(Opening({BundleTypes::STAR}, true));
+        h->StepSeconds(3);
+        h->Key(SDLK_SPACE);
+        h->StepSeconds(3);
+        EXPECT_EQ(opening->rewardParent->Children().size(), debug ? 3u : 2u); // three test cards, no advert
+        EXPECT_EQ(Adverts(*opening), debug ? 0u : 1u);
+        opening->Close();
+        h->Step();
+    }
+    GlobalData::Instance().BuildConfig.IsDebug = was;
 }

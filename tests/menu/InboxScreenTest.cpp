@@ -7,7 +7,10 @@
 #include "menu/upgrade/UpgradePanel.h"
 #include "server/LoopbackServer.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace menu_testing;
 using Localization::Language;
@@ -41,6 +44,13 @@ struct InboxScreen : MenuFixture {
         for (const auto& m : inbox->inbox)
             if (m.Type == 3 && m.RewardsData && !m.RewardsData->empty()) return m.ID;
         ADD_FAILURE() << "no gift";
+        return 0;
+    }
+    /// The mail whose link is that url.
+    std::uint32_t WithUrl(const std::string& url) const {
+        for (const auto& m : inbox->inbox)
+            if (m.Url == url) return m.ID;
+        ADD_FAILURE() << "no mail links to " << url;
         return 0;
     }
     /// Opens the mail of that id from its row.
@@ -171,4 +181,72 @@ TEST_F(InboxScreen, AMailReadsInTheLanguageShownAndFollowsAChange) {
     h->Step();
     EXPECT_EQ(row->Title->GetText(), "خوش آمدی، فرمانده!");
     EXPECT_EQ(reader.MailContentTitle->GetText(), "خوش آمدی، فرمانده!");
+}
+
+TEST_F(InboxScreen, AnUpgradeLinkNamingAUnitOpensTheUpgradeScreenOnIt) {
+    auto& units = *upgrade->unitSelectionsManager;
+    const auto kinds = units.Kinds();
+    ASSERT_GE(kinds.size(), 2u);
+    const std::uint32_t unit = kinds.back(); // not the one the screen opens on by itself
+    auto& reader = OpenMail(WithUrl("upgrade:/"));
+    reader.InboxPanelRef->Mail(reader.mailID)->Url = "upgrade:/" + std::to_string(unit);
+    ASSERT_TRUE(h->Tap("Canvas/Inbox/Reader/Window/Link"));
+    h->StepSeconds(0.5f);
+    EXPECT_FALSE(inbox->IsOpen());
+    ASSERT_TRUE(upgrade->IsOpen());
+    for (auto& choice : units.unitSelection)
+        EXPECT_EQ(choice->IsSelected(), choice->armyID == unit) << choice->armyID;
+}
+
+TEST_F(InboxScreen, AnExternalLinkReachesTheBrowserOnlyWhenItIsAWebPage) {
+    // An opener that writes down what it is given.
+    const std::filesystem::path opener = std::filesystem::path(::testing::TempDir()) / "zelkora-opener.sh";
+    const std::filesystem::path given = opener.string() + ".log";
+    std::filesystem::remove(given);
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    engine::device::SetUrlOpener(opener.string());
+    const auto read = [&] {
+        std::ifstream in(given);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string forbidden = Localization::LocalizationManager::Instance().GetText("Forbidden url");
+    struct Case {
+        const char* url;
+        bool opens;
+    } cases[] = {{"https://zelkora.invalid/news", true},
+                 {"http://zelkora.invalid/news", true},
+                 {"mailto:team@zelkora.invalid", false},
+                 {"ftp://zelkora.invalid/news", false},
+                 {"zelkora.invalid/news", false}};
+    const std::uint32_t id = WithUrl("https://zelkora.invalid/news");
+    inbox->Open();
+    h->Step();
+    std::vector<InboxObject*> rows;
+    inbox->inboxParent->GetComponentsInChildren(rows);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](auto* r) { return r->mailID == id; });
+    ASSERT_NE(row, rows.end());
+    (*row)->OpenMailContent(); // its row may lie below the fold
+    h->StepSeconds(0.3f);
+    auto& reader = *inbox->MailPanel;
+    ASSERT_EQ(reader.mailID, id);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        reader.InboxPanelRef->Mail(id)->Url = c.url;
+        const std::size_t toasts = Toasts().size();
+        const std::string before = read();
+        ASSERT_TRUE(h->Tap("Canvas/Inbox/Reader/Window/Link"));
+        if (c.opens) {
+            EXPECT_TRUE(Until([&] { return read() == before + c.url + "\n"; }, 10));
+            EXPECT_EQ(Toasts().size(), toasts);
+        } else {
+            h->StepSeconds(0.3f);
+            ASSERT_EQ(Toasts().size(), toasts + 1);
+            EXPECT_EQ(Toasts().back(), forbidden);
+            EXPECT_EQ(read(), before);
+        }
+        EXPECT_TRUE(reader.IsOpen());
+        reader.InboxPanelRef->Mail(id)->Url = "https://zelkora.invalid/news";
+        h->StepSeconds(3); // the toast goes
+    }
 }

@@ -9,8 +9,10 @@
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Runtime.h"
 #include "engine/testing/Harness.h"
+#include "foundation/Extensions.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
+#include "foundation/Notifications.h"
 #include "foundation/Panel.h"
 #include "foundation/Preferences.h"
 #include "menu/shop/ShopManager.h"
@@ -249,6 +251,15 @@ struct MenuFixture : ::testing::Test {
     }
     /// Whether every lock taken was given back.
     bool Unlocked() const { return locks.empty() || !locks.back(); }
+    /// The texts of the toasts now on the persistent canvas, oldest first.
+    static std::vector<std::string> Toasts() {
+        std::vector<QuickNotificationSystem::ToastObject*> toasts;
+        if (auto* canvas = Extensions::DontDestroyCanvas()) canvas->GetObject().GetComponentsInChildren(toasts, true);
+        std::vector<std::string> texts;
+        for (auto* t : toasts)
+            if (t->text) texts.push_back(t->text->GetText());
+        return texts;
+    }
 };
 
 } // namespace menu_testing

@@ -5,6 +5,7 @@
 #include "foundation/Notifications.h"
 #include "menu/chests/RewardVisual.h"
 #include "menu/shop/ShopPanel.h"
+#include "server/ChestBalanceManager.h"
 #include "server/LoopbackServer.h"
 
 using namespace menu_testing;
@@ -213,4 +214,33 @@ TEST_F(ShopScreen, ALinkToAnOfferThatIsNotOnSaleLeavesTheShopShut) {
     const auto id = ShopManager::Instance().dynamicShops.front().key;
     shop->DynamicOpen(static_cast<std::uint32_t>(id));
     EXPECT_TRUE(shop->IsOpen());
+}
+
+TEST_F(ShopScreen, AFailedFetchToastsInTheLanguageShownAndAStrayBraceInATranslationShowsAsWritten) {
+    auto& texts = Localization::LocalizationManager::Instance();
+    Speak(Language::FA);
+    LoopbackServer server;
+    server.Reply(500, "{}");
+    Serve(server.Url("/"));
+    auto life = engine::MakeLifeToken();
+    auto& manager = ShopManager::Instance();
+    // A failed fetch never ends the step (the start-up offers to try again), so it is started, not awaited.
+    engine::Scheduler::Main().Start(manager.GetData(), life);
+    ASSERT_TRUE(Until([&] { return manager.failed && !Toasts().empty(); }));
+    EXPECT_EQ(Toasts().back(), "فروشگاه بارگیری نشد (500)") << "a status without a name is given by its number";
+
+    std::string* persian = nullptr;
+    for (auto& table : texts.data)
+        if (table.language == Language::FA)
+            for (auto& entry : table.data)
+                if (entry.key == "Error While getting ShopData Balance {0}") persian = &entry.value;
+    ASSERT_NE(persian, nullptr);
+    const std::string kept = *persian;
+    *persian = "فروشگاه بارگیری نشد ({0)";
+    const std::size_t shown = Toasts().size();
+    engine::Scheduler::Main().Start(manager.GetData(), life);
+    ASSERT_TRUE(Until([&] { return Toasts().size() > shown; }));
+    *persian = kept;
+    EXPECT_EQ(Toasts().back(), "فروشگاه بارگیری نشد ({0)");
+    Serve(app::ServerUrl());
 }

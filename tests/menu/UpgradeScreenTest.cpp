@@ -162,3 +162,41 @@ TEST_F(UpgradeScreen, TheSecondTapKeepsTheUnitAndSpellPreviewUntilTheReplyAndClo
     EXPECT_NE(Client(), kept); // the unit went up
     EXPECT_EQ(Client(), FreshSignIn());
 }
+
+TEST_F(UpgradeScreen, AtTheTopLevelARowSaysSoPreviewsNothingAndSendsNothing) {
+    auto& gunner = First<UnitDetail>(Units());
+    ASSERT_TRUE(gunner.Copy().Army);
+    const auto* entry = UnitBalanceManager::Instance().GetBalance(gunner.Copy().Army->ID);
+    ASSERT_NE(entry, nullptr);
+    std::uint32_t top = 1, topUltimate = 1;
+    while (entry->GetServerBalance(top + 1))
+        ++top;
+    while (entry->GetUltimateServerBalance(topUltimate + 1))
+        ++topUltimate;
+    auto& users = UserManager::Instance();
+    users.UserData->Star = 1000000; // riches, so only the level can hold the row back
+    ServerConnection::UserArmy changed;
+    for (auto& owned : *users.UserData->Armies)
+        if (owned.UUID == gunner.Copy().UUID) {
+            owned.Level = top;
+            owned.UltraPowerLevel = topUltimate;
+            owned.Cards = owned.UltraPowerCards = 1000;
+            changed = owned;
+        }
+    users.OnUnitUpgraded.Invoke(changed);
+    users.OnUltimateUpgraded.Invoke(changed);
+    h->StepSeconds(0.5f);
+    for (UpgradeHalf* half : {&gunner.unitHalf, &gunner.ultimateHalf}) {
+        SCOPED_TRACE(half == &gunner.unitHalf ? "unit" : "ultimate");
+        ASSERT_TRUE(half->caption);
+        EXPECT_EQ(half->caption->Key(), UpgradeRow::topKey);
+        const std::string level = half->levelText ? half->levelText->GetText() : "";
+        const std::size_t before = locks.size();
+        Upgrade(*half->button);
+        EXPECT_EQ(locks.size(), before);
+        EXPECT_FALSE(half->onConfirm);
+        EXPECT_EQ(half->caption->Key(), UpgradeRow::topKey);
+        EXPECT_EQ(half->levelText ? half->levelText->GetText() : "", level); // no next level previewed
+    }
+    EXPECT_EQ(gunner.Copy().Level, top);
+}

@@ -11,6 +11,7 @@
 #include "foundation/TimeManager.h"
 #include "menu/chests/RewardVisual.h"
 #include "menu/chests/TimeChestHolder.h"
+#include "menu/shop/Purchase.h"
 #include "server/ChestBalanceManager.h"
 #include "server/ConfigManager.h"
 #include "server/RestfulManager.h"
@@ -164,9 +165,7 @@ void ChestDetailsPanel::StartOpening() {
         },
         [](RestfulManager::ErrorCode e) {
             GameDebug::Log(e.RawData, GameDebug::Custom);
-            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
-                    fmt::format("Error while Opening Chest Code {0}", ResponseCodeName(e.ResponseCode))))
-                toast->Show();
+            ShopPurchase::Toast("Error while Opening Chest Code {0}", {ResponseCodeName(e.ResponseCode)});
         },
         true);
 }

@@ -11,6 +11,7 @@
 #include "foundation/Notifications.h"
 #include "menu/adverts/AdManager.h"
 #include "menu/chests/RewardVisual.h"
+#include "menu/shop/Purchase.h"
 #include "server/ChestBalanceManager.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
@@ -81,8 +82,10 @@ void ChestOpenController::Show(const ShowConfig& config) {
     Open();
 
     if (rewardParent) {
-        for (auto& child : rewardParent->Children())
-            engine::Object::DestroyImmediate(child.get());
+        // The last opening's cards go at the end of the frame; destroying them at once would edit the list
+        // being walked.
+        for (auto it = rewardParent->Children().rbegin(); it != rewardParent->Children().rend(); ++it)
+            engine::Object::Destroy(it->get());
         for (const Reward& reward : config.rewards) {
             engine::Object* o = engine::ObjectFiles::Instantiate(rewardVisual.path, rewardParent.Get());
             if (auto* card = o ? o->GetComponent<RewardVisual>() : nullptr) card->Setup(reward, true, true);
@@ -235,9 +238,7 @@ void AdRewardVisual::RequestBonus() {
         },
         [](RestfulManager::ErrorCode e) {
             GameDebug::Log(e.RawData, GameDebug::Custom);
-            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
-                    fmt::format("Failed to Claim Ad Reward status {0}", ResponseCodeName(e.ResponseCode))))
-                toast->Show();
+            ShopPurchase::Toast("Failed to Claim Ad Reward status {0}", {ResponseCodeName(e.ResponseCode)});
         },
         true);
     if (button) button->SetInteractable(false);

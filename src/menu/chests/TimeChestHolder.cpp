@@ -7,6 +7,7 @@
 #include "foundation/Notifications.h"
 #include "menu/chests/ChestDetailsPanel.h"
 #include "menu/chests/ChestOpenController.h"
+#include "menu/shop/Purchase.h"
 #include "server/ChestBalanceManager.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
@@ -131,9 +132,7 @@ void TimeChestHolder::OnClick() {
             },
             [](RestfulManager::ErrorCode e) {
                 GameDebug::LogFormat("failed to claim {0}", GameDebug::Custom, e.RawData);
-                if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
-                        fmt::format("Error while Opening Chest Code {0}", ResponseCodeName(e.ResponseCode))))
-                    toast->Show();
+                ShopPurchase::Toast("Error while Opening Chest Code {0}", {ResponseCodeName(e.ResponseCode)});
             },
             true);
         break;

@@ -72,7 +72,7 @@ void SettingsPanel::Setup() {
     if (SignInWithGoogleText) SignInWithGoogleText->GetObject().SetActive(!linked);
     if (GoogleID) {
         GoogleID->GetObject().SetActive(linked);
-        if (linked) GoogleID->SetText("Connected");
+        if (linked) GoogleID->SetText(Localization::LocalizationManager::Instance().GetText("Connected"));
     }
 
     Bind(CloseButton, [this] { Close(); });

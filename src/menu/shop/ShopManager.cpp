@@ -5,6 +5,7 @@
 #include "foundation/Format.h"
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
+#include "menu/shop/Purchase.h"
 #include "server/ChestBalanceManager.h"
 #include "server/RestfulManager.h"
 
@@ -31,10 +32,7 @@ engine::Task<> ShopManager::GetData() {
         },
         [this](RestfulManager::ErrorCode error) {
             failed = true;
-            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(Format(
-                    Localization::LocalizationManager::Instance().GetText("Error While getting ShopData Balance {0}"),
-                    ResponseCodeName(error.ResponseCode))))
-                toast->Show();
+            ShopPurchase::Toast("Error While getting ShopData Balance {0}", {ResponseCodeName(error.ResponseCode)});
         },
         true);
     co_await engine::WaitUntil([done] { return *done; });
