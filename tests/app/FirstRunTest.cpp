@@ -415,39 +415,41 @@ struct FirstRun : ::testing::Test {
 
 } // namespace
 
-TEST_F(FirstRun, ANewPlayerIsLedThroughAllFiveLessonsInARowOnEitherSideInEitherLanguage) {
-    const struct {
-        ::Side side;
-        Language language;
-        const char* name;
-    } rows[] = {{::Side::Left, Language::EN, "left-en"}, {::Side::Right, Language::FA, "right-fa"}};
-    int account = 0;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        shots = std::string("first-run-") + row.name + "-";
-        pictured.clear();
-        order.clear();
-        freeMatchShots = 0;
-        logFrom = log.out.str().size();
-        ASSERT_NO_FATAL_FAILURE(Launch(row.side, row.language));
-        ASSERT_NO_FATAL_FAILURE(PlayThrough("Recruit" + std::to_string(++account)));
-        EXPECT_EQ(order, std::vector<std::string>(std::begin(kRoutes), std::end(kRoutes)));
-        EXPECT_GT(freeMatchShots, 0) << "the free match was played by the player's shots";
-        std::printf("%s: %d shots of the player's in the free match\n", row.name, freeMatchShots);
-        // Every lesson is saved as done on the server, and the next start offers none of them.
-        ASSERT_TRUE(Until([] { return !AnyRunning(); }, 30));
-        h->StepSeconds(1);
-        const auto saved = ServerSteps();
-        for (const char* id : kRoutes) {
-            ASSERT_TRUE(saved.contains(id)) << id;
-            EXPECT_EQ(saved.at(id), Route(id).MaxStep) << id;
-        }
-        ASSERT_NO_FATAL_FAILURE(Launch(row.side, row.language));
-        ASSERT_TRUE(Until([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); }, 240));
-        h->StepSeconds(2);
-        EXPECT_FALSE(AnyRunning());
-        EXPECT_FALSE(Tag::HasTag("tutor"));
-        h.reset();
-        ASSERT_TRUE(store->Erase("authID@embedded")); // the next row is a new player
+struct FirstStart {
+    ::Side side;
+    Language language;
+    const char* name;
+};
+
+struct FirstRuns : FirstRun, ::testing::WithParamInterface<FirstStart> {};
+
+TEST_P(FirstRuns, ANewPlayerIsLedThroughAllFiveLessonsInARow) {
+    const FirstStart& row = GetParam();
+    shots = std::string("first-run-") + row.name + "-";
+    ASSERT_NO_FATAL_FAILURE(Launch(row.side, row.language));
+    ASSERT_NO_FATAL_FAILURE(PlayThrough(std::string("Recruit") + (row.side == ::Side::Left ? "L" : "R")));
+    EXPECT_EQ(order, std::vector<std::string>(std::begin(kRoutes), std::end(kRoutes)));
+    EXPECT_GT(freeMatchShots, 0) << "the free match was played by the player's shots";
+    std::printf("%s: %d shots of the player's in the free match\n", row.name, freeMatchShots);
+    // Every lesson is saved as done on the server, and the next start offers none of them.
+    ASSERT_TRUE(Until([] { return !AnyRunning(); }, 30));
+    h->StepSeconds(1);
+    const auto saved = ServerSteps();
+    for (const char* id : kRoutes) {
+        ASSERT_TRUE(saved.contains(id)) << id;
+        EXPECT_EQ(saved.at(id), Route(id).MaxStep) << id;
     }
+    ASSERT_NO_FATAL_FAILURE(Launch(row.side, row.language));
+    ASSERT_TRUE(Until([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); }, 240));
+    h->StepSeconds(2);
+    EXPECT_FALSE(AnyRunning());
+    EXPECT_FALSE(Tag::HasTag("tutor"));
 }
+
+// One test a start, so that each runs in its own process and within a test's time.
+INSTANTIATE_TEST_SUITE_P(EitherSideEitherLanguage, FirstRuns,
+                         ::testing::Values(FirstStart{::Side::Left, Language::EN, "left-en"},
+                                           FirstStart{::Side::Right, Language::FA, "right-fa"}),
+                         [](const ::testing::TestParamInfo<FirstStart>& info) {
+                             return std::string(info.param.name) == "left-en" ? "left_en" : "right_fa";
+                         });
