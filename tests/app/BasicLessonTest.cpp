@@ -88,28 +88,8 @@ struct BasicLesson : ::testing::Test {
     std::size_t seen = 0; // how far the log has been read
     std::string shots;    // the prefix of this run's pictures, empty for none
 
-    void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "data");
-        engine::device::SetDataDirectory(dir / "data");
-        engine::device::SetUrlOpener("true");
-        store =
-            std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
-        ResetManagers();
-        backend::BackendOptions options;
-        options.dataDir = dir / "backend";
-        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
-        server = std::make_unique<backend::Backend>(options);
-    }
-    void TearDown() override {
-        h.reset();
-        app::UseEmbedded(nullptr);
-        ResetManagers();
-        server.reset();
-        engine::device::SetUrlOpener("xdg-open");
-        engine::device::SetDataDirectory({});
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { game_start::OpenHome(dir, store, server, ResetManagers); }
+    void TearDown() override { game_start::CloseHome(dir, h, server, ResetManagers); }
     /// The game starts afresh, as after quitting it, on the board side and in the language given.
     void Launch(::Side side, Language language) {
         engine::Runtime::Main().Reset(); // what the last run left on screen goes with it

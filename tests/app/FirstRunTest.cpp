@@ -78,29 +78,8 @@ struct FirstRun : ::testing::Test {
     std::vector<std::string> order;          // the lessons in the order they began
     int freeMatchShots = 0, freeMatches = 0; // the player's shots in free matches, and the matches played
 
-    void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "data");
-        engine::device::SetDataDirectory(dir / "data");
-        engine::device::SetUrlOpener("true");
-        store =
-            std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
-        ResetManagers();
-        backend::BackendOptions options;
-        options.dataDir = dir / "backend";
-        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
-        server = std::make_unique<backend::Backend>(options);
-    }
-    void TearDown() override {
-        h.reset();
-        engine::Scheduler::Main().Clear();
-        app::UseEmbedded(nullptr);
-        ResetManagers();
-        server.reset();
-        engine::device::SetUrlOpener("xdg-open");
-        engine::device::SetDataDirectory({});
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { game_start::OpenHome(dir, store, server, ResetManagers); }
+    void TearDown() override { game_start::CloseHome(dir, h, server, ResetManagers); }
     void Launch(::Side side, Language language) {
         engine::Runtime::Main().Reset();
         engine::Scheduler::Main().Clear();

@@ -4,8 +4,12 @@
 // into its splash scene on a server of the test's, and a new player registering a name as a player does.
 #include "app/Boot.h"
 #include "app/Services.h"
+#include "backend/Backend.h"
+#include "engine/device/DataDirectory.h"
 #include "engine/device/SecureStore.h"
+#include "engine/device/Url.h"
 #include "engine/network/HttpClient.h"
+#include "engine/tasks/Scheduler.h"
 #include "engine/testing/Harness.h"
 #include "foundation/FoundationFixture.h"
 #include "foundation/LoadScreen.h"
@@ -18,14 +22,12 @@
 #include "server/UserManager.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sodium.h>
 #include <string>
-
-namespace backend {
-class Backend;
-}
 
 namespace game_start {
 
@@ -78,6 +80,36 @@ inline void Register(engine::Harness& h, const std::string& name) {
     h.Type(name);
     h.Step(2);
     ASSERT_TRUE(h.Tap("Register"));
+}
+
+/// A new player's corner for a test, made afresh in `dir`: the game's data folder with its credential `store`,
+/// the browser silenced, the managers made anew by `reset`, and an embedded `server` keeping its accounts beside
+/// them (its password hashing at the cheapest).
+inline void OpenHome(const std::filesystem::path& dir, std::unique_ptr<engine::device::SecureStore>& store,
+                     std::unique_ptr<backend::Backend>& server, const std::function<void()>& reset) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    engine::device::SetDataDirectory(dir / "data");
+    engine::device::SetUrlOpener("true");
+    store = std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
+    reset();
+    backend::BackendOptions options;
+    options.dataDir = dir / "backend";
+    options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
+    server = std::make_unique<backend::Backend>(options);
+}
+
+/// Takes down what `OpenHome` made, with the game in `h` and its waiting tasks first.
+inline void CloseHome(const std::filesystem::path& dir, std::unique_ptr<engine::Harness>& h,
+                      std::unique_ptr<backend::Backend>& server, const std::function<void()>& reset) {
+    h.reset();
+    engine::Scheduler::Main().Clear();
+    app::UseEmbedded(nullptr);
+    reset();
+    server.reset();
+    engine::device::SetUrlOpener("xdg-open");
+    engine::device::SetDataDirectory({});
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace game_start

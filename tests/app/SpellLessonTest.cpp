@@ -89,29 +89,10 @@ struct SpellLesson : ::testing::Test {
     std::string shotPrefix;
 
     void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "data");
-        engine::device::SetDataDirectory(dir / "data");
-        engine::device::SetUrlOpener("true");
-        store =
-            std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
-        ResetManagers();
-        backend::BackendOptions options;
-        options.dataDir = dir / "backend";
-        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
-        server = std::make_unique<backend::Backend>(options);
+        game_start::OpenHome(dir, store, server, ResetManagers);
         url = server->Url();
     }
-    void TearDown() override {
-        h.reset();
-        engine::Scheduler::Main().Clear();
-        app::UseEmbedded(nullptr);
-        ResetManagers();
-        server.reset();
-        engine::device::SetUrlOpener("xdg-open");
-        engine::device::SetDataDirectory({});
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { game_start::CloseHome(dir, h, server, ResetManagers); }
 
     /// The game starts afresh, as after quitting it: its managers new, the side and language as chosen.
     void Launch() {
