@@ -15,6 +15,17 @@ namespace engine {
 namespace {
 constexpr float kEmPerUnit = 1.0f / (64.0f * static_cast<float>(Font::kShapeSize)); // raqm's 26.6 pixels to ems
 constexpr float kSlack = 1e-3f; // local units a line may exceed its rectangle by rounding
+constexpr char32_t kPersianYeh = U'\u06CC';
+constexpr char32_t kZeroWidthJoiner = U'\u200D';
+
+/// The font joins two yehs into one required ligature, drawn with the Arabic yeh's dots under both halves.
+/// Persian writes the pair as a dotted yeh and a dotless final one, the font's own joined forms: a joiner
+/// between the two keeps them joined but out of the ligature. Returns whether the range has such a pair.
+bool HasPersianYehPair(const std::u32string& chars, std::uint32_t start, std::uint32_t end) {
+    for (std::uint32_t i = start; i + 1 < end; ++i)
+        if (chars[i] == kPersianYeh && chars[i + 1] == kPersianYeh) return true;
+    return false;
+}
 } // namespace
 
 TextLayout::TextLayout() = default;
@@ -120,17 +131,43 @@ void TextLayout::ShapeRange(std::uint32_t start, std::uint32_t end, std::vector<
     if (end <= start || !content.font) return;
     raqm_t* rq = raqm_create();
     if (!rq) return;
-    const auto* text = reinterpret_cast<const std::uint32_t*>(styled.chars.data() + start);
-    if (raqm_set_text(rq, text, end - start) &&
-        raqm_set_par_direction(rq, rtl ? RAQM_DIRECTION_RTL : RAQM_DIRECTION_LTR) &&
+    // What raqm shapes: the range itself, or a copy with joiners between Persian yeh pairs, whose glyphs
+    // are dropped and whose clusters are mapped back to the range by `sourceOf`.
+    const std::u32string& chars = styled.chars;
+    std::u32string joined;
+    std::vector<std::uint32_t> sourceOf;
+    if (HasPersianYehPair(chars, start, end)) {
+        for (std::uint32_t i = start; i < end; ++i) {
+            joined.push_back(chars[i]);
+            sourceOf.push_back(i - start);
+            if (i + 1 < end && chars[i] == kPersianYeh && chars[i + 1] == kPersianYeh) {
+                joined.push_back(kZeroWidthJoiner);
+                sourceOf.push_back(std::numeric_limits<std::uint32_t>::max());
+            }
+        }
+    }
+    const char32_t* shaped = joined.empty() ? chars.data() + start : joined.data();
+    const std::size_t length = joined.empty() ? end - start : joined.size();
+    const auto* text = reinterpret_cast<const std::uint32_t*>(shaped);
+    if (raqm_set_text(rq, text, length) && raqm_set_par_direction(rq, rtl ? RAQM_DIRECTION_RTL : RAQM_DIRECTION_LTR) &&
         raqm_set_freetype_face(rq, content.font->ShapingFace()) &&
         raqm_set_freetype_load_flags(rq, FT_LOAD_NO_HINTING) && raqm_layout(rq)) {
         std::size_t count = 0;
         const raqm_glyph_t* g = raqm_get_glyphs(rq, &count);
-        for (std::size_t i = 0; i < count; ++i)
-            out.push_back({g[i].index, start + g[i].cluster, static_cast<float>(g[i].x_advance) * kEmPerUnit,
+        const FT_UInt space = sourceOf.empty() ? 0 : FT_Get_Char_Index(content.font->ShapingFace(), U' ');
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t cluster = g[i].cluster;
+            if (!sourceOf.empty()) {
+                // A joiner is drawn as a space of no width in its yeh's cluster (or in its own, if unmerged).
+                if (g[i].x_advance == 0 && g[i].index == space) continue;
+                if (cluster >= sourceOf.size() || sourceOf[cluster] == std::numeric_limits<std::uint32_t>::max())
+                    continue;
+                cluster = sourceOf[cluster];
+            }
+            out.push_back({g[i].index, start + cluster, static_cast<float>(g[i].x_advance) * kEmPerUnit,
                            static_cast<float>(g[i].x_offset) * kEmPerUnit,
                            static_cast<float>(g[i].y_offset) * kEmPerUnit});
+        }
     }
     raqm_destroy(rq);
 }

@@ -37,6 +37,22 @@ TEST_F(ShapingTest, PersianLettersTakeTheirJoinedForms) {
     EXPECT_TRUE(layout.RightToLeft());
 }
 
+TEST_F(ShapingTest, TwoPersianYehsKeepTheirOwnFormsWhileOtherLigaturesStay) {
+    // The font's yeh-yeh ligature dots both halves, as Arabic does; Persian draws a dotless final yeh.
+    struct Row {
+        std::u32string text;
+        std::size_t glyphs;
+    } rows[] = {
+        {U"\u062C\u0627\u06CC\u06CC", 4u},       // "somewhere": one glyph a letter
+        {U"\u067E\u0627\u06CC\u06CC\u0646", 5u}, // "down": the pair inside a word
+        {U"\u0644\u0627", 1u},                   // lam-alef stays one required ligature
+    };
+    for (const Row& row : rows) {
+        Lay(Utf8(row.text));
+        EXPECT_EQ(layout.Glyphs().size(), row.glyphs) << Utf8(row.text);
+    }
+}
+
 TEST_F(ShapingTest, MixedDirectionsKeepEachRunInReadingOrder) {
     const std::u32string year = U"\u0633\u0627\u0644";                    // "year"
     const std::u32string is = U"\u0627\u0633\u062A";                      // "is"
