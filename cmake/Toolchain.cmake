@@ -10,6 +10,9 @@ add_compile_options(
 if(ZELKORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Each sanitized program carries the whole game with its debug information: compressed, the test build
+  # takes about a third less disk.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 if(ZELKORA_FUZZ)
   # Every library carries the fuzzer's coverage, not only the targets' own files: else the fuzzer is blind to
