@@ -116,6 +116,8 @@ struct OnlineMatch : backend::testing::AccountsTest {
     /// The deck the server's start data gives each player, by who it is ("one" or "two").
     std::function<std::vector<GameplaySystem::Modes::TinyDeckArmy>(const std::string&)> deckOf = Deck;
     std::filesystem::path dir;
+    /// Seconds of the wall clock (the server's and the devices') in each frame of game time.
+    double wallPerFrame = Frame;
 
     static void SetUpTestSuite() { app::RegisterUnits(); }
 
@@ -126,6 +128,8 @@ struct OnlineMatch : backend::testing::AccountsTest {
         Preferences::ResetForTests();
         GamePlayBalance::ResetForTests();
         engine::Time::Reset();
+        // The devices' wall clock is the server's.
+        engine::Time::SetSteadyClock([this] { return clock.Now(); });
     }
     void TearDown() override {
         for (auto& d : devices) {
@@ -134,6 +138,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         }
         Activate(nullptr);
         engine::Scheduler::Main().Clear();
+        engine::Time::SetSteadyClock(nullptr);
         GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
         Preferences::ResetForTests();
         std::filesystem::remove_all(dir);
@@ -325,7 +330,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         }
         engine::Time::Advance(Frame);
         engine::Scheduler::Main().Tick();
-        clock.Advance(Frame);
+        clock.Advance(wallPerFrame);
         realtime.Tick();
     }
     bool Both(const std::function<bool(Device&)>& test) {
@@ -593,6 +598,27 @@ TEST_F(OnlineMatch, WithoutAVerdictOrAConnectionForAMinuteTheMatchIsLeft) {
         EXPECT_TRUE(mode->HasLeft());
         EXPECT_FALSE(mode->HasVerdict());
     }
+}
+
+TEST_F(OnlineMatch, ADeviceWhoseFramesOutrunTheWallClockWaitsForTheServersVerdict) {
+    // Player two has one sniper and loses; its report is lost, so the server lets player one's claim stand
+    // after its wait of 30 s. Frames come four to a frame's worth of the wall clock: a minute of game time
+    // passes in 15 s of the server's.
+    deckOf = [](const std::string& who) {
+        return who == "one" ? Deck(who)
+                            : std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, SniperID, "two-1", 1, 2, 2}};
+    };
+    auto& a = Join("Nasrin", Side::Left);
+    auto& b = Join("Omid", Side::Right);
+    StartQuickMatch(a, b);
+    b.dropEnds = 1;
+    wallPerFrame = Frame / 4;
+    for (int f = 0; f < 30 * 900 && !(a.mode->HasVerdict() && b.mode->HasVerdict()) && !a.mode->HasLeft(); ++f)
+        Step(f);
+    EXPECT_EQ(a.winner, Team::Player);
+    EXPECT_FALSE(a.mode->HasLeft()) << "gave up before the server had decided";
+    EXPECT_TRUE(a.mode->HasVerdict());
+    EXPECT_TRUE(b.mode->HasVerdict());
 }
 
 TEST_F(OnlineMatch, ACommandNoDeviceBuildsIsRefusedAlikeOnBothDevicesAndPassesTheTurn) {
