@@ -80,11 +80,15 @@ struct OnlineMatch : backend::testing::AccountsTest {
         std::map<std::uint32_t, State> states; // after each tick that has run
         int sent = 0;
         int endReports = 0;
+        int requests = 0;           // "get-ticks"
         std::optional<Team> winner; // of the match's end on this device
 
         Device(OnlineMatch& t, Player p, std::uint64_t s) : test(t), account(std::move(p)), session(s) {}
         std::string UserID() const override { return std::to_string(account.id); }
-        void RequestTicks(const TurnTick& tick) override { Send("get-ticks", SocketMatchChannel::ToWire(tick)); }
+        void RequestTicks(const TurnTick& tick) override {
+            ++requests;
+            Send("get-ticks", SocketMatchChannel::ToWire(tick));
+        }
         void EmitAction(const std::string& room, const TurnTick& tick) override {
             auto relayed = SocketMatchChannel::ToWire(tick);
             relayed.RoomID = room;
@@ -208,8 +212,9 @@ struct OnlineMatch : backend::testing::AccountsTest {
             {1, SniperID, who + "-1", 1, 1, 1}, {1, SniperID, who + "-2", 1, 3, 4}, {2, MortarID, who + "-3", 1, 5, 2}};
     }
 
-    /// Both devices search, the server pairs them, and each sets up its match of the server's room.
-    void StartQuickMatch(Device& one, Device& two) {
+    /// Both devices search, the server pairs them, and each sets up its match of the server's room (the
+    /// second only when `beginTwo`; else Begin(two) later).
+    void StartQuickMatch(Device& one, Device& two, bool beginTwo = true) {
         for (Device* d : {&one, &two})
             d->Send("find-match", ServerConnection::Messages::Socket::FindMatch{{}, d->account.id, "normal"});
         json start;
@@ -231,14 +236,16 @@ struct OnlineMatch : backend::testing::AccountsTest {
         QuickPlayMatchMode::startMatchConfig = config;
         for (Device* d : {&one, &two}) {
             d->mode = std::make_unique<QuickPlayMatchMode>(*d);
-            Begin(*d);
+            if (d == &one || beginTwo) Begin(*d);
         }
     }
-    void Begin(Device& d) {
+    /// Sets the device's match up and starts it; `setUp` runs in between.
+    void Begin(Device& d, const std::function<void()>& setUp = {}) {
         Activate(nullptr);
         Activate(&d);
         d.match = std::make_unique<GamePlayManager>(d.content);
         ASSERT_TRUE(d.match->Setup());
+        if (setUp) setUp();
         Device* self = &d;
         d.match->TurnManager.OnAfterTurnChanged.Subscribe(d.match->Life(),
                                                           [this, self](const Logic::TurnData&) { Record(*self); });
@@ -437,6 +444,34 @@ TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) 
         }
         ExpectSameWorlds(a, b);
     }
+}
+
+TEST_F(OnlineMatch, TicksThatComeWhileTheMatchSceneLoadsRunAfterItsFirstTurn) {
+    auto& a = Join("Parisa", Side::Left);
+    auto& b = Join("Reza", Side::Right);
+    StartQuickMatch(a, b, false); // b's match scene is still loading
+    // a (player one) fires at once: its tick reaches b before b's mode exists, and the channel keeps it.
+    SocketMatchChannel channel;
+    channel.Expect(a.mode->RoomID);
+    int f = 0;
+    for (; f < 30 * 60 && b.inbox.empty(); ++f)
+        Step(f);
+    ASSERT_EQ(a.sent, 1);
+    Activate(nullptr);
+    OnlineMatchMode::Active = nullptr;
+    for (auto& [event, payload] : b.inbox)
+        if (event == "action") channel.OnAction(nlohmann::json::array({nlohmann::json::parse(payload.dump())}));
+    b.inbox.clear();
+    Begin(b, [&] { channel.OnModeReady(*b.mode); });
+    auto* quick = dynamic_cast<QuickPlayMatchMode*>(b.mode.get());
+    // The first turn (player one's), then the tick, then its turn change to b.
+    for (int n = 0; n < 30 * 5 && b.match->TurnManager.CurrentTeam != Team::Player; ++n)
+        Step(f++);
+    EXPECT_EQ(b.match->TurnManager.CurrentTeam, Team::Player);
+    EXPECT_EQ(quick->AppliedTurn(), 1u);
+    EXPECT_EQ(b.requests, 0) << "the tick was kept, not asked for again";
+    ASSERT_LT(PlayToVerdict(30 * 600), 30 * 600);
+    ExpectSameWorlds(a, b);
 }
 
 TEST_F(OnlineMatch, ForeignTicksAndVerdictsAreDroppedAndTheServersVerdictEndsAMatchStillOn) {
