@@ -43,7 +43,7 @@ using GameplaySystem::Modes::SocketMatchChannel;
 using GameplaySystem::Modes::StartMatchConfig;
 
 constexpr float Frame = 1.0f / 30;
-constexpr std::uint32_t SniperID = 5, MortarID = 7;
+constexpr std::uint32_t SniperID = 5, MortarID = 7, DiverID = 11;
 
 /// Both sides' numbers in player one's terms: every unit's health and shield by entity id, then each
 /// player's battery and fury.
@@ -295,6 +295,10 @@ struct OnlineMatch : backend::testing::AccountsTest {
             auto shot = std::make_shared<Visual::SniperUnit::ShootCommand>(shooter->EntityID());
             shot->SelectedUnitID = target->EntityID();
             command = shot;
+        } else if (shooter->UnitID() == DiverID) {
+            auto shot = std::make_shared<Visual::DiverUnit::ShootCommand>(shooter->EntityID());
+            shot->targetID = target->EntityID();
+            command = shot;
         } else {
             auto shot = std::make_shared<Visual::MortarUnit::ShootCommand>(shooter->EntityID());
             shot->Position = SerializeVector2Int(target->LogicUnit->Position);
@@ -405,8 +409,9 @@ TEST_F(OnlineMatch, TwoDevicesPlayToTheVerdictOnEveryPairingOfBoardSides) {
 }
 
 TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) {
-    enum class Trouble { Cut, CutAcrossTimeUps, Duplicates, Slow };
-    for (Trouble trouble : {Trouble::Cut, Trouble::CutAcrossTimeUps, Trouble::Duplicates, Trouble::Slow}) {
+    enum class Trouble { Cut, CutAcrossTimeUps, CutWhileABombTicks, Duplicates, Slow };
+    for (Trouble trouble :
+         {Trouble::Cut, Trouble::CutAcrossTimeUps, Trouble::CutWhileABombTicks, Trouble::Duplicates, Trouble::Slow}) {
         SCOPED_TRACE(static_cast<int>(trouble));
         for (auto& d : devices) {
             Activate(d.get());
@@ -415,6 +420,20 @@ TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) 
         Activate(nullptr);
         devices.clear();
         const std::string n(1, static_cast<char>('a' + static_cast<int>(trouble)));
+        const bool cut =
+            trouble == Trouble::Cut || trouble == Trouble::CutAcrossTimeUps || trouble == Trouble::CutWhileABombTicks;
+        // A diver's bomb ticks at every turn change and goes off a few turns later.
+        deckOf = trouble != Trouble::CutWhileABombTicks ? Deck : [](const std::string& who) {
+            return std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, DiverID, who + "-1", 1, 1, 1},
+                                                                    {1, SniperID, who + "-2", 1, 3, 4},
+                                                                    {2, MortarID, who + "-3", 1, 5, 2}};
+        };
+        const auto bombTicks = [](const Device& d) {
+            for (const auto& [id, pair] : d.match->AllData)
+                for (const auto& buff : pair->LogicUnit->BuffContainer->buffs)
+                    if (dynamic_cast<const Logic::Diver::DiverBombBuff*>(buff.get())) return true;
+            return false;
+        };
         auto& a = Join("Cyrus" + n, Side::Left);
         auto& b = Join("Darya" + n, Side::Left);
         StartQuickMatch(a, b);
@@ -422,22 +441,23 @@ TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) 
         if (trouble == Trouble::Slow) b.slowness = 5;
         int cutAt = -1;
         const int frames = PlayToVerdict(30 * 900, [&](int f) {
-            if (trouble != Trouble::Cut && trouble != Trouble::CutAcrossTimeUps) return;
-            // Cut b while a's third shot plays, keep it away for a few of a's turns (or for time-ups,
-            // while nobody plays), then let it register again.
-            if (cutAt < 0 && a.sent == 3 && b.online) {
+            if (!cut) return;
+            // Cut b while a's third shot plays (or as soon as a bomb ticks), keep it away for a few of a's
+            // turns (or for time-ups, while nobody plays), then let it register again.
+            const bool now = trouble == Trouble::CutWhileABombTicks ? bombTicks(a) : a.sent == 3;
+            if (cutAt < 0 && now && b.online) {
                 cutAt = f;
                 Cut(b);
                 if (trouble == Trouble::CutAcrossTimeUps) a.idle = true;
             }
-            const int away = trouble == Trouble::Cut ? 30 * 12 : 30 * 60;
+            const int away = trouble == Trouble::CutAcrossTimeUps ? 30 * 60 : 30 * 12;
             if (cutAt >= 0 && !b.online && f == cutAt + away) {
                 a.idle = false;
                 Connect(b);
             }
         });
         ASSERT_LT(frames, 30 * 900);
-        if (trouble == Trouble::Cut || trouble == Trouble::CutAcrossTimeUps) {
+        if (cut) {
             ASSERT_GE(cutAt, 0);
             // b missed ticks and caught up on them: it recorded states for numbers it never saw live.
             EXPECT_GT(b.states.size(), 3u);
