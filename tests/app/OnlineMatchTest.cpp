@@ -66,6 +66,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         std::string token;
         Side side = Side::Left;
         bool online = true;
+        bool deaf = false;               // the connection died and nobody noticed yet: everything through it is lost
         bool duplicate = false;          // every relayed tick arrives twice
         bool dropVerdicts = false;       // the server's verdicts never arrive
         int dropEnds = 0;                // the device's next end reports that never leave it
@@ -106,7 +107,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         bool Connected() const override { return online; }
         template <typename T>
         void Send(const std::string& event, const T& record) {
-            if (!online) return; // a cut connection loses what goes out too
+            if (!online || deaf) return; // a cut connection loses what goes out too
             const auto payload = json::parse(ServerConnection::Wire::Encode(record));
             test.realtime.Event(session, event, json{{"payload", payload}, {"token", token}});
         }
@@ -170,7 +171,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
 
     void Deliver(std::uint64_t session, const std::string& event, const json& payload) {
         for (auto& d : devices) {
-            if (d->session != session || !d->online) continue;
+            if (d->session != session || !d->online || d->deaf) continue;
             if (event == "err") d->errors.push_back(payload.dump());
             if (!(d->dropVerdicts && event == "end-match")) {
                 d->inbox.emplace_back(event, payload);
@@ -674,6 +675,31 @@ TEST_F(OnlineMatch, ADeviceWhoseFramesOutrunTheWallClockWaitsForTheServersVerdic
     EXPECT_FALSE(a.mode->HasLeft()) << "gave up before the server had decided";
     EXPECT_TRUE(a.mode->HasVerdict());
     EXPECT_TRUE(b.mode->HasVerdict());
+}
+
+TEST_F(OnlineMatch, ADeviceWhoseConnectionDiedUnnoticedGetsTheVerdictWhenItRegistersAgain) {
+    auto& a = Join("Shirin", Side::Left);
+    auto& b = Join("Taher", Side::Right);
+    StartQuickMatch(a, b);
+    // b's connection dies and neither end notices: the ticks and the verdict of the match, which the server
+    // forfeits to a after b's turns time out, go into it and are lost.
+    int f = 0;
+    for (; f < 30 * 60 && a.sent == 0; ++f)
+        Step(f);
+    b.deaf = true;
+    for (; f < 30 * 900 && !a.mode->HasVerdict(); ++f)
+        Step(f);
+    ASSERT_TRUE(a.mode->HasVerdict());
+    ASSERT_TRUE(b.match->IsPlaying());
+    // b notices at last and registers on a new connection.
+    b.deaf = false;
+    b.session += 1000;
+    Connect(b);
+    for (int n = 0; n < 30 && !b.mode->HasVerdict(); ++n)
+        Step(f + n);
+    EXPECT_TRUE(b.mode->HasVerdict());
+    EXPECT_EQ(b.winner, a.winner == Team::Player ? Team::Opponent : Team::Player);
+    EXPECT_FALSE(b.mode->HasLeft());
 }
 
 TEST_F(OnlineMatch, ACommandNoDeviceBuildsIsRefusedAlikeOnBothDevicesAndPassesTheTurn) {

@@ -112,6 +112,14 @@ void OnlineMatchMode::OnRegistered() {
     // Sent from the next frame: a verdict the server kept for us follows its answer to the registration,
     // and once the verdict is in, the server has closed the match and would only refuse the report.
     resendEnd = endReport.has_value();
+    if (endReport || verdictShown || !GamePlayManager || !GamePlayManager->IsPlaying()) return;
+    // Still playing here: what went into a connection that died unnoticed (the last ticks, the verdict of a
+    // match the server has closed) is asked for again.
+    TurnTick tick;
+    tick.TurnNumber = static_cast<std::uint32_t>(std::max(0, GamePlayManager->TurnManager.CurrentTurn()));
+    tick.RoomID = RoomID;
+    tick.UserID = playerUser.ID;
+    channel.RequestTicks(tick);
 }
 
 void OnlineMatchMode::Dispose() {
