@@ -10,6 +10,7 @@
 #include "battle/logic/Unit.h"
 #include "battle/match/Commands.h"
 #include "battle/match/Spell.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "foundation/GamePlayBalance.h"
 
@@ -145,11 +146,13 @@ public:
             const auto* unit = Match().GetUnitData(own->GetID());
             if (!unit || unit->LogicUnit->Health() >= unit->LogicUnit->MaxHealth() || unit->UnitType() != Healed)
                 continue;
+            if constexpr (Healed == Logic::UnitType::Equipment) engine::log::Info("pass");
             data.push_back(own->GetID());
             if (--count <= 0) break;
         }
         const auto result = DryRun<Result>(*Aimed<Command, &Command::datas>(data));
         if (!result) return;
+        if constexpr (Healed == Logic::UnitType::Human) engine::log::Info("N {0}", result->HealResults.size());
         int value = 0;
         for (const auto& heal : result->HealResults)
             value = SaturatedAdd(value, GetHitScore(heal.TargetID, players, bots, heal.FinalHealAmount));

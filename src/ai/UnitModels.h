@@ -88,8 +88,8 @@ using TeslaTower = DegreeModel<Command, DeadHit::Skip>;
 template <typename Command>
 using MachineGunner = DegreeModel<Command, DeadHit::Skip, true>;
 
-/// Three directions d, d + 10, d + 20 for d = 0..359, valued along d. With nothing stored yet it sends
-/// 0, 10, 20, as the degree models send degree 0, so that a chosen helicopter always fires.
+/// Three directions d, d + 10, d + 20 for d = 0..359, valued along d. Like the overlord tank, it sends
+/// nothing until a search has found a target: a shot without directions fires nothing.
 template <typename Command>
 class Helicopter : public Searching {
 public:
@@ -109,7 +109,7 @@ public:
         }
     }
     void Execute(int level) override {
-        if (_bestDirections.empty()) _bestDirections = {0, 10, 20};
+        if (_bestDirections.empty()) return;
         const int error = Constants::Store::GetDegreeTolerance(level);
         for (int& d : _bestDirections)
             d += error;

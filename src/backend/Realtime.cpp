@@ -323,6 +323,13 @@ void Realtime::Action(std::uint64_t session, std::uint32_t account, const json& 
 
 void Realtime::GetTicks(std::uint64_t session, std::uint32_t account, const json& tick) {
     Match* m = MatchOf(account);
+    const Player& p = players[account];
+    if (!m && !p.lastRoom.empty() && RoomId(tick) == p.lastRoom) {
+        // A device that asks for the log of a match already decided missed its end and the verdict, in a
+        // connection that died unnoticed: the verdict is sent again, to this connection only.
+        transport.Emit(session, "end-match", p.lastVerdict);
+        return;
+    }
     if (!m || RoomId(tick) != m->room) {
         Err(session, "not a player of this room");
         return;
@@ -379,6 +386,7 @@ void Realtime::Finish(Match& m, std::uint32_t winner) {
         Player& p = players[player];
         p.room.clear();
         p.lastUuid = m.uuid;
+        p.lastRoom = m.room;
         p.lastVerdict = verdict;
         if (p.session)
             transport.Emit(p.session, "end-match", verdict);

@@ -63,6 +63,7 @@ private:
         // The verdict of the player's last finished match, by its UUID: sent to a repeated "end-match", for
         // a verdict emitted into a connection that had died unnoticed is lost.
         std::string lastUuid;
+        std::string lastRoom;
         nlohmann::ordered_json lastVerdict;
     };
     struct Session {

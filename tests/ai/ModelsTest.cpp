@@ -148,7 +148,7 @@ TEST_F(AiModels, AHitOnAFallenUnitResetsOrIsSkippedByTheModelsRule) {
     (void)shooter;
 }
 
-TEST_F(AiModels, PositionModelsSendTheirPointAndTheOverlordNothingUntilItFoundOne) {
+TEST_F(AiModels, PositionModelsSendTheirPointAndTheOverlordAndHelicopterNothingUntilTheyFoundOne) {
     TestMatch match;
     match.Add<Logic::Tank>(Team::Opponent, 3, 3, 100, 30);
     match.Add<Logic::OverlordTank>(Team::Opponent, 4, 4, 100, 30);
@@ -165,7 +165,7 @@ TEST_F(AiModels, PositionModelsSendTheirPointAndTheOverlordNothingUntilItFoundOn
     overlord.Execute(5);
     EXPECT_TRUE(sent.commands.empty()) << "an overlord that never found a target sends nothing";
     helicopter.Execute(5);
-    EXPECT_EQ(sent.Last<HelicopterShot>().Directions, (std::vector<int>{0, 10, 20})) << "a chosen helicopter fires";
+    EXPECT_TRUE(sent.commands.empty()) << "nor a helicopter";
 
     match.Add<Logic::Gunner>(Team::Player, 2, 2, 100, 10);
     Models::Unit target(*match.player.Deck()[0], Board());

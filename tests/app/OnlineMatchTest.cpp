@@ -43,7 +43,7 @@ using GameplaySystem::Modes::SocketMatchChannel;
 using GameplaySystem::Modes::StartMatchConfig;
 
 constexpr float Frame = 1.0f / 30;
-constexpr std::uint32_t SniperID = 5, MortarID = 7;
+constexpr std::uint32_t SniperID = 5, MortarID = 7, DiverID = 11;
 
 /// Both sides' numbers in player one's terms: every unit's health and shield by entity id, then each
 /// player's battery and fury.
@@ -66,6 +66,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         std::string token;
         Side side = Side::Left;
         bool online = true;
+        bool deaf = false;               // the connection died and nobody noticed yet: everything through it is lost
         bool duplicate = false;          // every relayed tick arrives twice
         bool dropVerdicts = false;       // the server's verdicts never arrive
         int dropEnds = 0;                // the device's next end reports that never leave it
@@ -80,11 +81,15 @@ struct OnlineMatch : backend::testing::AccountsTest {
         std::map<std::uint32_t, State> states; // after each tick that has run
         int sent = 0;
         int endReports = 0;
+        int requests = 0;           // "get-ticks"
         std::optional<Team> winner; // of the match's end on this device
 
         Device(OnlineMatch& t, Player p, std::uint64_t s) : test(t), account(std::move(p)), session(s) {}
         std::string UserID() const override { return std::to_string(account.id); }
-        void RequestTicks(const TurnTick& tick) override { Send("get-ticks", SocketMatchChannel::ToWire(tick)); }
+        void RequestTicks(const TurnTick& tick) override {
+            ++requests;
+            Send("get-ticks", SocketMatchChannel::ToWire(tick));
+        }
         void EmitAction(const std::string& room, const TurnTick& tick) override {
             auto relayed = SocketMatchChannel::ToWire(tick);
             relayed.RoomID = room;
@@ -102,7 +107,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         bool Connected() const override { return online; }
         template <typename T>
         void Send(const std::string& event, const T& record) {
-            if (!online) return; // a cut connection loses what goes out too
+            if (!online || deaf) return; // a cut connection loses what goes out too
             const auto payload = json::parse(ServerConnection::Wire::Encode(record));
             test.realtime.Event(session, event, json{{"payload", payload}, {"token", token}});
         }
@@ -116,6 +121,8 @@ struct OnlineMatch : backend::testing::AccountsTest {
     /// The deck the server's start data gives each player, by who it is ("one" or "two").
     std::function<std::vector<GameplaySystem::Modes::TinyDeckArmy>(const std::string&)> deckOf = Deck;
     std::filesystem::path dir;
+    /// Seconds of the wall clock (the server's and the devices') in each frame of game time.
+    double wallPerFrame = Frame;
 
     static void SetUpTestSuite() { app::RegisterUnits(); }
 
@@ -126,6 +133,8 @@ struct OnlineMatch : backend::testing::AccountsTest {
         Preferences::ResetForTests();
         GamePlayBalance::ResetForTests();
         engine::Time::Reset();
+        // The devices' wall clock is the server's.
+        engine::Time::SetSteadyClock([this] { return clock.Now(); });
     }
     void TearDown() override {
         for (auto& d : devices) {
@@ -134,6 +143,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         }
         Activate(nullptr);
         engine::Scheduler::Main().Clear();
+        engine::Time::SetSteadyClock(nullptr);
         GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
         Preferences::ResetForTests();
         std::filesystem::remove_all(dir);
@@ -161,7 +171,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
 
     void Deliver(std::uint64_t session, const std::string& event, const json& payload) {
         for (auto& d : devices) {
-            if (d->session != session || !d->online) continue;
+            if (d->session != session || !d->online || d->deaf) continue;
             if (event == "err") d->errors.push_back(payload.dump());
             if (!(d->dropVerdicts && event == "end-match")) {
                 d->inbox.emplace_back(event, payload);
@@ -203,8 +213,9 @@ struct OnlineMatch : backend::testing::AccountsTest {
             {1, SniperID, who + "-1", 1, 1, 1}, {1, SniperID, who + "-2", 1, 3, 4}, {2, MortarID, who + "-3", 1, 5, 2}};
     }
 
-    /// Both devices search, the server pairs them, and each sets up its match of the server's room.
-    void StartQuickMatch(Device& one, Device& two) {
+    /// Both devices search, the server pairs them, and each sets up its match of the server's room (the
+    /// second only when `beginTwo`; else Begin(two) later).
+    void StartQuickMatch(Device& one, Device& two, bool beginTwo = true) {
         for (Device* d : {&one, &two})
             d->Send("find-match", ServerConnection::Messages::Socket::FindMatch{{}, d->account.id, "normal"});
         json start;
@@ -226,14 +237,16 @@ struct OnlineMatch : backend::testing::AccountsTest {
         QuickPlayMatchMode::startMatchConfig = config;
         for (Device* d : {&one, &two}) {
             d->mode = std::make_unique<QuickPlayMatchMode>(*d);
-            Begin(*d);
+            if (d == &one || beginTwo) Begin(*d);
         }
     }
-    void Begin(Device& d) {
+    /// Sets the device's match up and starts it; `setUp` runs in between.
+    void Begin(Device& d, const std::function<void()>& setUp = {}) {
         Activate(nullptr);
         Activate(&d);
         d.match = std::make_unique<GamePlayManager>(d.content);
         ASSERT_TRUE(d.match->Setup());
+        if (setUp) setUp();
         Device* self = &d;
         d.match->TurnManager.OnAfterTurnChanged.Subscribe(d.match->Life(),
                                                           [this, self](const Logic::TurnData&) { Record(*self); });
@@ -283,6 +296,10 @@ struct OnlineMatch : backend::testing::AccountsTest {
             auto shot = std::make_shared<Visual::SniperUnit::ShootCommand>(shooter->EntityID());
             shot->SelectedUnitID = target->EntityID();
             command = shot;
+        } else if (shooter->UnitID() == DiverID) {
+            auto shot = std::make_shared<Visual::DiverUnit::ShootCommand>(shooter->EntityID());
+            shot->targetID = target->EntityID();
+            command = shot;
         } else {
             auto shot = std::make_shared<Visual::MortarUnit::ShootCommand>(shooter->EntityID());
             shot->Position = SerializeVector2Int(target->LogicUnit->Position);
@@ -325,7 +342,7 @@ struct OnlineMatch : backend::testing::AccountsTest {
         }
         engine::Time::Advance(Frame);
         engine::Scheduler::Main().Tick();
-        clock.Advance(Frame);
+        clock.Advance(wallPerFrame);
         realtime.Tick();
     }
     bool Both(const std::function<bool(Device&)>& test) {
@@ -393,8 +410,9 @@ TEST_F(OnlineMatch, TwoDevicesPlayToTheVerdictOnEveryPairingOfBoardSides) {
 }
 
 TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) {
-    enum class Trouble { Cut, CutAcrossTimeUps, Duplicates, Slow };
-    for (Trouble trouble : {Trouble::Cut, Trouble::CutAcrossTimeUps, Trouble::Duplicates, Trouble::Slow}) {
+    enum class Trouble { Cut, CutAcrossTimeUps, CutWhileABombTicks, Duplicates, Slow };
+    for (Trouble trouble :
+         {Trouble::Cut, Trouble::CutAcrossTimeUps, Trouble::CutWhileABombTicks, Trouble::Duplicates, Trouble::Slow}) {
         SCOPED_TRACE(static_cast<int>(trouble));
         for (auto& d : devices) {
             Activate(d.get());
@@ -403,6 +421,20 @@ TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) 
         Activate(nullptr);
         devices.clear();
         const std::string n(1, static_cast<char>('a' + static_cast<int>(trouble)));
+        const bool cut =
+            trouble == Trouble::Cut || trouble == Trouble::CutAcrossTimeUps || trouble == Trouble::CutWhileABombTicks;
+        // A diver's bomb ticks at every turn change and goes off a few turns later.
+        deckOf = trouble != Trouble::CutWhileABombTicks ? Deck : [](const std::string& who) {
+            return std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, DiverID, who + "-1", 1, 1, 1},
+                                                                    {1, SniperID, who + "-2", 1, 3, 4},
+                                                                    {2, MortarID, who + "-3", 1, 5, 2}};
+        };
+        const auto bombTicks = [](const Device& d) {
+            for (const auto& [id, pair] : d.match->AllData)
+                for (const auto& buff : pair->LogicUnit->BuffContainer->buffs)
+                    if (dynamic_cast<const Logic::Diver::DiverBombBuff*>(buff.get())) return true;
+            return false;
+        };
         auto& a = Join("Cyrus" + n, Side::Left);
         auto& b = Join("Darya" + n, Side::Left);
         StartQuickMatch(a, b);
@@ -410,28 +442,57 @@ TEST_F(OnlineMatch, ACutConnectionDuplicatesAndASlowDeviceLeaveBothWorldsEqual) 
         if (trouble == Trouble::Slow) b.slowness = 5;
         int cutAt = -1;
         const int frames = PlayToVerdict(30 * 900, [&](int f) {
-            if (trouble != Trouble::Cut && trouble != Trouble::CutAcrossTimeUps) return;
-            // Cut b while a's third shot plays, keep it away for a few of a's turns (or for time-ups,
-            // while nobody plays), then let it register again.
-            if (cutAt < 0 && a.sent == 3 && b.online) {
+            if (!cut) return;
+            // Cut b while a's third shot plays (or as soon as a bomb ticks), keep it away for a few of a's
+            // turns (or for time-ups, while nobody plays), then let it register again.
+            const bool now = trouble == Trouble::CutWhileABombTicks ? bombTicks(a) : a.sent == 3;
+            if (cutAt < 0 && now && b.online) {
                 cutAt = f;
                 Cut(b);
                 if (trouble == Trouble::CutAcrossTimeUps) a.idle = true;
             }
-            const int away = trouble == Trouble::Cut ? 30 * 12 : 30 * 60;
+            const int away = trouble == Trouble::CutAcrossTimeUps ? 30 * 60 : 30 * 12;
             if (cutAt >= 0 && !b.online && f == cutAt + away) {
                 a.idle = false;
                 Connect(b);
             }
         });
         ASSERT_LT(frames, 30 * 900);
-        if (trouble == Trouble::Cut || trouble == Trouble::CutAcrossTimeUps) {
+        if (cut) {
             ASSERT_GE(cutAt, 0);
             // b missed ticks and caught up on them: it recorded states for numbers it never saw live.
             EXPECT_GT(b.states.size(), 3u);
         }
         ExpectSameWorlds(a, b);
     }
+}
+
+TEST_F(OnlineMatch, TicksThatComeWhileTheMatchSceneLoadsRunAfterItsFirstTurn) {
+    auto& a = Join("Parisa", Side::Left);
+    auto& b = Join("Reza", Side::Right);
+    StartQuickMatch(a, b, false); // b's match scene is still loading
+    // a (player one) fires at once: its tick reaches b before b's mode exists, and the channel keeps it.
+    SocketMatchChannel channel;
+    channel.Expect(a.mode->RoomID);
+    int f = 0;
+    for (; f < 30 * 60 && b.inbox.empty(); ++f)
+        Step(f);
+    ASSERT_EQ(a.sent, 1);
+    Activate(nullptr);
+    OnlineMatchMode::Active = nullptr;
+    for (auto& [event, payload] : b.inbox)
+        if (event == "action") channel.OnAction(nlohmann::json::array({nlohmann::json::parse(payload.dump())}));
+    b.inbox.clear();
+    Begin(b, [&] { channel.OnModeReady(*b.mode); });
+    auto* quick = dynamic_cast<QuickPlayMatchMode*>(b.mode.get());
+    // The first turn (player one's), then the tick, then its turn change to b.
+    for (int n = 0; n < 30 * 5 && b.match->TurnManager.CurrentTeam != Team::Player; ++n)
+        Step(f++);
+    EXPECT_EQ(b.match->TurnManager.CurrentTeam, Team::Player);
+    EXPECT_EQ(quick->AppliedTurn(), 1u);
+    EXPECT_EQ(b.requests, 0) << "the tick was kept, not asked for again";
+    ASSERT_LT(PlayToVerdict(30 * 600), 30 * 600);
+    ExpectSameWorlds(a, b);
 }
 
 TEST_F(OnlineMatch, ForeignTicksAndVerdictsAreDroppedAndTheServersVerdictEndsAMatchStillOn) {
@@ -593,6 +654,52 @@ TEST_F(OnlineMatch, WithoutAVerdictOrAConnectionForAMinuteTheMatchIsLeft) {
         EXPECT_TRUE(mode->HasLeft());
         EXPECT_FALSE(mode->HasVerdict());
     }
+}
+
+TEST_F(OnlineMatch, ADeviceWhoseFramesOutrunTheWallClockWaitsForTheServersVerdict) {
+    // Player two has one sniper and loses; its report is lost, so the server lets player one's claim stand
+    // after its wait of 30 s. Frames come four to a frame's worth of the wall clock: a minute of game time
+    // passes in 15 s of the server's.
+    deckOf = [](const std::string& who) {
+        return who == "one" ? Deck(who)
+                            : std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, SniperID, "two-1", 1, 2, 2}};
+    };
+    auto& a = Join("Nasrin", Side::Left);
+    auto& b = Join("Omid", Side::Right);
+    StartQuickMatch(a, b);
+    b.dropEnds = 1;
+    wallPerFrame = Frame / 4;
+    for (int f = 0; f < 30 * 900 && !(a.mode->HasVerdict() && b.mode->HasVerdict()) && !a.mode->HasLeft(); ++f)
+        Step(f);
+    EXPECT_EQ(a.winner, Team::Player);
+    EXPECT_FALSE(a.mode->HasLeft()) << "gave up before the server had decided";
+    EXPECT_TRUE(a.mode->HasVerdict());
+    EXPECT_TRUE(b.mode->HasVerdict());
+}
+
+TEST_F(OnlineMatch, ADeviceWhoseConnectionDiedUnnoticedGetsTheVerdictWhenItRegistersAgain) {
+    auto& a = Join("Shirin", Side::Left);
+    auto& b = Join("Taher", Side::Right);
+    StartQuickMatch(a, b);
+    // b's connection dies and neither end notices: the ticks and the verdict of the match, which the server
+    // forfeits to a after b's turns time out, go into it and are lost.
+    int f = 0;
+    for (; f < 30 * 60 && a.sent == 0; ++f)
+        Step(f);
+    b.deaf = true;
+    for (; f < 30 * 900 && !a.mode->HasVerdict(); ++f)
+        Step(f);
+    ASSERT_TRUE(a.mode->HasVerdict());
+    ASSERT_TRUE(b.match->IsPlaying());
+    // b notices at last and registers on a new connection.
+    b.deaf = false;
+    b.session += 1000;
+    Connect(b);
+    for (int n = 0; n < 30 && !b.mode->HasVerdict(); ++n)
+        Step(f + n);
+    EXPECT_TRUE(b.mode->HasVerdict());
+    EXPECT_EQ(b.winner, a.winner == Team::Player ? Team::Opponent : Team::Player);
+    EXPECT_FALSE(b.mode->HasLeft());
 }
 
 TEST_F(OnlineMatch, ACommandNoDeviceBuildsIsRefusedAlikeOnBothDevicesAndPassesTheTurn) {

@@ -285,6 +285,12 @@ TEST_F(RealtimeTest, ARepeatedReportOfADecidedMatchGetsItsVerdictAgain) {
     wire.Take(2, "end-match");
     Join(3, a);
     EXPECT_TRUE(wire.Take(3, "end-match").empty()) << "the server holds no missed verdict";
+    // A device still playing asks for the log: the match is decided, and its verdict comes instead.
+    Send(3, "get-ticks", {{"userID", a.id}, {"roomID", start["roomID"]}, {"turnNumber", 0}, {"type", 0}});
+    auto asked = wire.Take(3, "end-match");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], verdict);
+    EXPECT_TRUE(wire.Take(3, "get-ticks").empty());
     for (int i = 0; i < 2; ++i) {
         Send(3, "end-match", report);
         auto again = wire.Take(3, "end-match");

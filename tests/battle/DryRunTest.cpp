@@ -1,5 +1,5 @@
 // The computer opponent tries thousands of shots a frame through the real rules: a dry run writes no log
-// line, formats no text and allocates only the bullets and hit lists it returns.
+// line, formats no text and, once its pools have grown, allocates nothing.
 #include "BattleFixture.h"
 #include "battle/logic/Shots.h"
 #include "engine/core/Log.h"
@@ -13,7 +13,7 @@ namespace Shots = Logic::Shots;
 
 using DryRun = BattleTest;
 
-TEST_F(DryRun, WritesNothingAndAllocatesOnlyItsResult) {
+TEST_F(DryRun, WritesNothingAndAllocatesNothing) {
     TestMatch match;
     auto& gunner = match.Add<Logic::Gunner>(Team::Player, 3, 3, 100, 10);
     auto& machine = match.Add<Logic::MachineGunner>(Team::Player, 3, 2, 100, 10);
@@ -42,7 +42,7 @@ TEST_F(DryRun, WritesNothingAndAllocatesOnlyItsResult) {
         return bullets;
     };
     match.simulation.IgnoreSimulation = true;
-    tryAll(); // the hit buffers grow once
+    tryAll(); // the bullets' pool and the hit buffers grow once
     const std::size_t start = AllocationCount();
     const std::size_t bullets = tryAll();
     const std::size_t used = AllocationCount() - start;
@@ -50,6 +50,5 @@ TEST_F(DryRun, WritesNothingAndAllocatesOnlyItsResult) {
     spdlog::set_default_logger(previous);
 
     EXPECT_EQ(out.str(), "");
-    // Per command its bullet list; per bullet the bullet and its list of hits.
-    EXPECT_LE(used, 21 * 4 + 2 * bullets) << used << " allocations for " << bullets << " bullets";
+    EXPECT_EQ(used, 0u) << used << " allocations for " << bullets << " bullets";
 }

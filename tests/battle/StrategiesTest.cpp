@@ -25,8 +25,8 @@ TEST_F(Strategies, AStraightShotPassesTheDeadAndStopsAtTheFirstLiveEnemy) {
     match.Add<Logic::Gunner>(Team::Opponent, 0, 3, 100, 10);
     dead.Health(0);
     auto bullet = shooter.MakeBullet();
-    bullet->ShootAction = [](Logic::Bullet& b) {
-        return BulletStrategies::DirectionBulletAction({1, 0}, b, false, false);
+    bullet->ShootAction = [](Logic::Bullet& b, std::vector<Logic::HitResult>& hits) {
+        BulletStrategies::DirectionBulletAction({1, 0}, b, false, false, hits);
     };
     bullet->Shoot(shooter.Position, &shooter, 1);
     ASSERT_EQ(bullet->hittedUnits.size(), 1u);
@@ -41,8 +41,8 @@ TEST_F(Strategies, AShotThroughOwnUnitsOnlyFliesOutOfRange) {
     auto& shooter = match.Add<Logic::Gunner>(Team::Player, 0, 3, 100, 10);
     match.Add<Logic::Gunner>(Team::Player, 4, 3, 100, 10);
     auto bullet = shooter.MakeBullet();
-    bullet->ShootAction = [](Logic::Bullet& b) {
-        return BulletStrategies::DirectionBulletAction({1, 0}, b, true, false);
+    bullet->ShootAction = [](Logic::Bullet& b, std::vector<Logic::HitResult>& hits) {
+        BulletStrategies::DirectionBulletAction({1, 0}, b, true, false, hits);
     };
     bullet->Shoot(shooter.Position, &shooter, 1);
     EXPECT_TRUE(bullet->hittedUnits.empty());
@@ -57,8 +57,8 @@ TEST_F(Strategies, AHeadCircleCountsAsAHeadShotOnlyWhenTheShotAllowsIt) {
             b.colliders = {{{0, 0}, 2000, RaycastSystem::ColliderType::Head}};
         });
         auto bullet = shooter.MakeBullet();
-        bullet->ShootAction = [canHead](Logic::Bullet& b) {
-            return BulletStrategies::DirectionBulletAction({1, 0}, b, canHead, false);
+        bullet->ShootAction = [canHead](Logic::Bullet& b, std::vector<Logic::HitResult>& hits) {
+            BulletStrategies::DirectionBulletAction({1, 0}, b, canHead, false, hits);
         };
         bullet->Shoot(shooter.Position, &shooter, 1);
         ASSERT_EQ(bullet->hittedUnits.size(), 1u);
@@ -79,8 +79,8 @@ TEST_F(Strategies, AnAreaStrikeHitsTheLiveEnemiesInRangeInDeckOrder) {
     const glm::ivec2 point = centre.Position;
     const auto strike = [&](glm::ivec2 at, int maxHits) {
         auto bullet = shooter.MakeBullet();
-        bullet->ShootAction = [&, at, maxHits](Logic::Bullet& b) {
-            return BulletStrategies::TargetBulletShootAction(shooter, at, b, false, 1.0f, maxHits);
+        bullet->ShootAction = [&, at, maxHits](Logic::Bullet& b, std::vector<Logic::HitResult>& hits) {
+            BulletStrategies::TargetBulletShootAction(shooter, at, b, false, 1.0f, maxHits, hits);
         };
         bullet->Shoot(shooter.Position, &shooter, 1);
         return bullet;

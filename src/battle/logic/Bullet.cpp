@@ -22,6 +22,34 @@ Bullet::Bullet(const Unit* bulletNamer, glm::ivec2 position)
     if (!LogicSimulation::Silent()) LogicSimulation::Log("Bullet {0} ,Spawned At {1}", Name(), PointText(position));
 }
 
+std::shared_ptr<Bullet> Bullet::Spare(const Unit* bulletNamer) {
+    // Bullets alive at once in a dry run: one shot's, a handful.
+    thread_local std::vector<std::shared_ptr<Bullet>> pool;
+    for (auto& bullet : pool)
+        if (bullet.use_count() == 1) {
+            bullet->Renew(bulletNamer);
+            return bullet;
+        }
+    return pool.emplace_back(std::make_shared<Bullet>(bulletNamer, glm::ivec2(0, 0)));
+}
+
+void Bullet::Renew(const Unit* bulletNamer) {
+    Health = 0;
+    ShooterUnit = nullptr;
+    Type = BulletType::None;
+    ShootAction = nullptr;
+    OnShootFinished.Clear();
+    hittedUnits.clear();
+    resolving.clear();
+    tags.clear();
+    gridScale = GamePlayBalance::Instance().logicGridSize;
+    Position = {0, 0};
+    name.clear();
+    namer = bulletNamer;
+    logicalSP = logicalEP = logicalDP = {0, 0};
+    visualSP = visualEP = visualDP = {0, 0};
+}
+
 std::string Bullet::Name() const { return namer ? namer->Name + " Bullet" : name; }
 
 glm::vec2 Bullet::ToWorld(glm::ivec2 p) const {
@@ -47,7 +75,12 @@ void Bullet::Shoot(glm::ivec2 startPosition, Unit* unit, int health) {
     Position = startPosition;
     Health = health;
     LogicalStartPosition(startPosition);
-    if (ShootAction) hittedUnits = ShootAction(*this);
+    if (ShootAction) {
+        resolving.clear();
+        ShootAction(*this, resolving);
+        hittedUnits.swap(resolving);
+        resolving.clear();
+    }
     OnShootFinished.Invoke(*this);
 }
 

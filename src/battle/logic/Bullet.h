@@ -2,12 +2,17 @@
 // One projectile of a command. It is resolved, not flown: Shoot runs its ShootAction at once, which decides
 // what it hits, applies the hits and ends it. The playback later flies it along its recorded points.
 // Positions are logic units; their world twins are divided by logicGridSize.
+//
+// A dry run (the computer opponent's search, thousands of shots a frame) takes its bullets from a pool
+// kept for the thread: a bullet that nothing holds any more is made new again in place, with the room its
+// lists had, so a search allocates nothing.
 #include "battle/logic/Records.h"
 #include "engine/tasks/Event.h"
 
 #include <any>
 #include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +22,14 @@ class Unit;
 
 class Bullet {
 public:
-    using Action = std::function<std::vector<HitResult>(Bullet&)>;
+    /// Resolves the bullet, appending its hits, in order, to the (empty) list.
+    using Action = std::function<void(Bullet&, std::vector<HitResult>& hits)>;
 
     Bullet(std::string name, glm::ivec2 position);
     /// Named after `namer` ("<name> Bullet"), without building the text until a log line needs it.
     Bullet(const Unit* namer, glm::ivec2 position);
+    /// A bullet named after `namer` at (0, 0) for a dry run, from the thread's pool.
+    static std::shared_ptr<Bullet> Spare(const Unit* namer);
 
     int Health = 0; // hits it may still make
     Unit* ShooterUnit = nullptr;
@@ -65,6 +73,9 @@ public:
 
 private:
     glm::vec2 ToWorld(glm::ivec2 p) const;
+    /// Back to what the constructor makes, keeping the lists' room.
+    void Renew(const Unit* namer);
+    std::vector<HitResult> resolving; // the action's list while it runs; swapped into hittedUnits
     std::string name;
     const Unit* namer = nullptr;
     glm::ivec2 logicalSP{0, 0}, logicalEP{0, 0}, logicalDP{0, 0};

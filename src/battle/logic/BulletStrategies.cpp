@@ -43,9 +43,8 @@ bool SameType(const std::type_info& a, const std::type_info& b) {
 }
 } // namespace
 
-std::vector<HitResult> BulletStrategies::DirectionBulletAction(glm::vec2 direction, Bullet& bullet, bool canHeadShot,
-                                                               bool isUltimate) {
-    std::vector<HitResult> list;
+void BulletStrategies::DirectionBulletAction(glm::vec2 direction, Bullet& bullet, bool canHeadShot, bool isUltimate,
+                                             std::vector<HitResult>& list) {
     ScratchHits hits;
     const Tag enemies[] = {bullet.ShooterUnit->OppositeTeam()};
     Physics::RaycastInto(*hits, bullet.LogicalStartPosition(), direction, enemies);
@@ -58,14 +57,13 @@ std::vector<HitResult> BulletStrategies::DirectionBulletAction(glm::vec2 directi
             const glm::ivec2 end = list.back().HitPosition;
             bullet.LogicalEndPosition(end);
             bullet.DestroyBullet("Out of Health", end);
-            return list;
+            return;
         }
     }
     // A bullet that still has health after its last hit flies on out of range, like one that hit nothing.
     const glm::ivec2 end = GetOutBoundDistance(bullet.LogicalStartPosition(), direction);
     bullet.LogicalEndPosition(end);
     bullet.DestroyBullet("No Collider Found", end);
-    return list;
 }
 
 HitResult BulletStrategies::BulletBehaviour(const RaycastHit& hit, Bullet& bullet, bool canHeadShot, bool isUltimate) {
@@ -91,9 +89,8 @@ HitResult BulletStrategies::BulletBehaviour(const RaycastHit& hit, Bullet& bulle
     return {};
 }
 
-std::vector<HitResult> BulletStrategies::TargetBulletShootAction(Unit& unit, glm::ivec2 targetPosition, Bullet& bullet,
-                                                                 bool isUltimate, float radiusMulti, int maxHitCount) {
-    std::vector<HitResult> list;
+void BulletStrategies::TargetBulletShootAction(Unit& unit, glm::ivec2 targetPosition, Bullet& bullet, bool isUltimate,
+                                               float radiusMulti, int maxHitCount, std::vector<HitResult>& list) {
     const float radius = static_cast<float>(GamePlayBalance::Instance().explotionRadius) * radiusMulti;
     IMatch& match = unit.Match();
     // The shooter's record is looked up at the first hit: most aims of a search hit nothing.
@@ -113,7 +110,6 @@ std::vector<HitResult> BulletStrategies::TargetBulletShootAction(Unit& unit, glm
         if (--maxHitCount == 0) break;
     }
     bullet.DestroyBullet("Reached Destenition", targetPosition);
-    return list;
 }
 
 BulletStrategies::HitData BulletStrategies::DidHit(glm::vec2 direction, glm::ivec2 start, Team team, bool countDead) {

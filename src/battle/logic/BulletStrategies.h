@@ -31,16 +31,16 @@ public:
 
     /// Along `direction` from the bullet's start, against the shooter's enemies, nearest first; each
     /// counted hit spends one bullet health. Ends at the last hit or out of range.
-    static std::vector<HitResult> DirectionBulletAction(glm::vec2 direction, Bullet& bullet, bool canHeadShot,
-                                                        bool isUltimate);
+    static void DirectionBulletAction(glm::vec2 direction, Bullet& bullet, bool canHeadShot, bool isUltimate,
+                                      std::vector<HitResult>& list);
     /// One ray hit: a live unit's head or body takes the shooter's damage, an action circle only fires its
     /// enter callback, a dead unit is passed.
     static HitResult BulletBehaviour(const RaycastSystem::RaycastHit& hit, Bullet& bullet, bool canHeadShot,
                                      bool isUltimate);
     /// Every live unit of the other side within explotionRadius x radiusMulti of the point, in deck
     /// order, at most maxHitCount of them (0 or less: no limit). The bullet ends at the point.
-    static std::vector<HitResult> TargetBulletShootAction(Unit& unit, glm::ivec2 targetPosition, Bullet& bullet,
-                                                          bool isUltimate, float radiusMulti, int maxHitCount);
+    static void TargetBulletShootAction(Unit& unit, glm::ivec2 targetPosition, Bullet& bullet, bool isUltimate,
+                                        float radiusMulti, int maxHitCount, std::vector<HitResult>& list);
 
     /// The first unit of `team` the ray meets, alive unless countDead.
     static HitData DidHit(glm::vec2 direction, glm::ivec2 startPosition, Team team, bool countDead);

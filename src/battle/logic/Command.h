@@ -9,6 +9,7 @@
 #include "battle/logic/Bullet.h"
 #include "foundation/Types.h"
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,21 +55,25 @@ public:
     virtual void Read(const nlohmann::json& in);
 };
 
+/// A normal shot's bullets, in firing order. A shot fires a handful, held in place: a dry run allocates
+/// no list.
+using ShotBullets = boost::container::small_vector<std::shared_ptr<Logic::Bullet>, 8>;
+
 /// What a normal shot resolved. The bullets hold their hits and start and end points.
 struct UnitExecuteResult {
     int ShooterID = 0;
-    std::vector<std::shared_ptr<Logic::Bullet>> Bullets; // in firing order
+    ShotBullets Bullets;
     bool IsPerfectShot = false;
     std::uint8_t PerfectShotCount = 0; // the battery the shot earns, when perfect
 
     UnitExecuteResult() = default;
     /// Perfect when the count is above 0; a count below 0 is not perfect.
-    UnitExecuteResult(int shooterID, std::vector<std::shared_ptr<Logic::Bullet>> bullets, int perfectShotCount)
+    UnitExecuteResult(int shooterID, ShotBullets bullets, int perfectShotCount)
         : ShooterID(shooterID), Bullets(std::move(bullets)), IsPerfectShot(perfectShotCount > 0),
           PerfectShotCount(static_cast<std::uint8_t>(perfectShotCount > 255 ? 255
                                                      : perfectShotCount > 0 ? perfectShotCount
                                                                             : 0)) {}
-    UnitExecuteResult(int shooterID, std::vector<std::shared_ptr<Logic::Bullet>> bullets, bool isPerfectShot)
+    UnitExecuteResult(int shooterID, ShotBullets bullets, bool isPerfectShot)
         : ShooterID(shooterID), Bullets(std::move(bullets)), IsPerfectShot(isPerfectShot), PerfectShotCount(1) {}
 };
 

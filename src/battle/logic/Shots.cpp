@@ -13,7 +13,7 @@
 namespace Logic::Shots {
 
 using bulletLogics::BulletStrategies;
-using Bullets = std::vector<std::shared_ptr<Bullet>>;
+using Bullets = CommandSystem::ShotBullets;
 
 namespace {
 
@@ -52,8 +52,8 @@ std::shared_ptr<Bullet> Straight(Unit& shooter, glm::ivec2 start, glm::vec2 dire
         bool head;
         bool ultimate;
     } aim{direction, canHeadShot, isUltimate};
-    bullet->ShootAction = [a = &aim](Bullet& b) {
-        return BulletStrategies::DirectionBulletAction(a->direction, b, a->head, a->ultimate);
+    bullet->ShootAction = [a = &aim](Bullet& b, std::vector<HitResult>& hits) {
+        BulletStrategies::DirectionBulletAction(a->direction, b, a->head, a->ultimate, hits);
     };
     bullet->Shoot(start, &shooter, 1);
     bullet->ShootAction = nullptr;
@@ -68,8 +68,8 @@ std::shared_ptr<Bullet> Strike(Unit& shooter, glm::ivec2 start, glm::ivec2 point
         bool ultimate;
         float radius;
     } aim{&shooter, point, isUltimate, radiusMulti};
-    bullet->ShootAction = [a = &aim](Bullet& b) {
-        return BulletStrategies::TargetBulletShootAction(*a->shooter, a->point, b, a->ultimate, a->radius, 100);
+    bullet->ShootAction = [a = &aim](Bullet& b, std::vector<HitResult>& hits) {
+        BulletStrategies::TargetBulletShootAction(*a->shooter, a->point, b, a->ultimate, a->radius, 100, hits);
     };
     bullet->Shoot(start, &shooter, 1);
     bullet->ShootAction = nullptr;
@@ -90,8 +90,7 @@ std::shared_ptr<Bullet> Bolt(Unit& shooter, glm::vec2 direction, float halfWidth
         float halfWidth;
         bool anyTrench;
     } aim{&shooter, direction, halfWidth, anyTrenchStops};
-    bolt->ShootAction = [a = &aim](Bullet& b) {
-        std::vector<HitResult> list;
+    bolt->ShootAction = [a = &aim](Bullet& b, std::vector<HitResult>& list) {
         RaycastSystem::ScratchHits hits;
         const glm::ivec2 start = b.LogicalStartPosition();
         RaycastSystem::Physics::RaycastInto(*hits, start, a->direction, a->halfWidth);
@@ -108,14 +107,13 @@ std::shared_ptr<Bullet> Bolt(Unit& shooter, glm::vec2 direction, float halfWidth
             if (r.IsHit) list.push_back(std::move(r));
             if (stops) {
                 b.DestroyBullet("Tesla Hitted Trench", hit.hitPoint);
-                return list;
+                return;
             }
         }
         const float range = static_cast<float>(GamePlayBalance::Instance().outOfDistanceRange);
         const glm::ivec2 end = start + glm::ivec2(static_cast<int>(std::floor(a->direction.x * range)),
                                                   static_cast<int>(std::floor(a->direction.y * range)));
         b.DestroyBullet("Out of Distance", end);
-        return list;
     };
     bolt->Shoot(shooter.Position, &shooter, 1);
     bolt->ShootAction = nullptr;

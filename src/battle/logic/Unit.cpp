@@ -174,7 +174,7 @@ HealResult Unit::GetRevive(HealData data) {
 }
 
 std::shared_ptr<Bullet> Unit::MakeBullet() {
-    auto bullet = std::make_shared<Bullet>(this, glm::ivec2(0, 0));
+    auto bullet = LogicSimulation::DryRun() ? Bullet::Spare(this) : std::make_shared<Bullet>(this, glm::ivec2(0, 0));
     bullet->SetType(DefaultBulletType() | additionalBulletTypes);
     return bullet;
 }

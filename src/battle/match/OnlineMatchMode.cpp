@@ -100,7 +100,7 @@ void OnlineMatchMode::OnEndMatch(const Data::EndMatchData& data) {
     const StartMatchConfig& start = StartConfig();
     endReport = EndReport{start.PlayerOne.ID, start.PlayerTwo.ID, start.UserMatchUUID,
                           data.Winner == ::Team::Player ? playerUser.ID : opponentUser.ID};
-    endedAt = engine::Time::Now();
+    endedAt = engine::Time::SteadyNow();
     SendEnd();
 }
 
@@ -112,6 +112,14 @@ void OnlineMatchMode::OnRegistered() {
     // Sent from the next frame: a verdict the server kept for us follows its answer to the registration,
     // and once the verdict is in, the server has closed the match and would only refuse the report.
     resendEnd = endReport.has_value();
+    if (endReport || verdictShown || !GamePlayManager || !GamePlayManager->IsPlaying()) return;
+    // Still playing here: what went into a connection that died unnoticed (the last ticks, the verdict of a
+    // match the server has closed) is asked for again.
+    TurnTick tick;
+    tick.TurnNumber = static_cast<std::uint32_t>(std::max(0, GamePlayManager->TurnManager.CurrentTurn()));
+    tick.RoomID = RoomID;
+    tick.UserID = playerUser.ID;
+    channel.RequestTicks(tick);
 }
 
 void OnlineMatchMode::Dispose() {
@@ -252,7 +260,9 @@ void OnlineMatchMode::LeaveMatch() {
 }
 
 engine::Task<> OnlineMatchMode::Watch() {
-    float offline = 0;
+    // Both waits are kept with the server, whose own waits (a lone claim, a turn) run on the wall clock: in
+    // frame time a device whose frames outrun the wall clock would give up before the server has decided.
+    std::optional<double> offlineSince;
     while (true) {
         co_await engine::NextFrame();
         if (!GamePlayManager || verdictShown) co_return;
@@ -264,9 +274,13 @@ engine::Task<> OnlineMatchMode::Watch() {
             ApplyVerdict(verdict);
             co_return;
         }
-        offline = channel.Connected() ? 0 : offline + engine::Time::DeltaTime();
-        const bool noVerdict = endReport && engine::Time::Now() - endedAt >= verdictWaitSeconds;
-        if (noVerdict || offline >= connectionWaitSeconds) {
+        const double now = engine::Time::SteadyNow();
+        if (channel.Connected())
+            offlineSince.reset();
+        else if (!offlineSince)
+            offlineSince = now;
+        const bool noVerdict = endReport && now - endedAt >= verdictWaitSeconds;
+        if (noVerdict || (offlineSince && now - *offlineSince >= connectionWaitSeconds)) {
             LeaveMatch();
             co_return;
         }

@@ -9,8 +9,10 @@
 // mode that is running (Active).
 //
 // Leaving the match: after the local end the verdict is awaited `verdictWaitSeconds`, and "end-match" is
-// sent again at every new registration; a verdict that never comes, or a connection lost for
-// `connectionWaitSeconds`, ends in a toast and the main menu.
+// sent again at every new registration (a device still playing asks for the ticks again instead, which
+// brings the verdict of a match the server has closed meanwhile); a verdict that never comes, or a connection lost for
+// `connectionWaitSeconds`, ends in a toast and the main menu. Both are seconds of the wall clock, as the
+// server's own waits are.
 #include "battle/match/MatchMode.h"
 #include "battle/match/OnlineTurnQueue.h"
 #include "engine/tasks/Event.h"
@@ -141,7 +143,7 @@ private:
     bool verdictShown = false;
     bool left = false;
     std::optional<ServerConnection::Messages::Socket::EndMatchResponse> pendingVerdict;
-    double endedAt = 0; // seconds of engine time
+    double endedAt = 0; // seconds of the wall clock (Time::SteadyNow)
     engine::LifeToken killLife;
 };
 

@@ -58,7 +58,7 @@ Flight Launch(const std::shared_ptr<Logic::Bullet>& bullet, float speed, float d
 }
 
 BulletVisualCommand::BulletVisualCommand(CommandSystem::UnitExecuteResult result)
-    : Bullets(result.Bullets), ExecuteResult(std::move(result)) {
+    : Bullets(result.Bullets.begin(), result.Bullets.end()), ExecuteResult(std::move(result)) {
     if (auto* match = GamePlayManager::Instance) unitData = match->GetUnitData(ExecuteResult.ShooterID);
 }
 
