@@ -15,6 +15,7 @@
 #include "foundation/Localization.h"
 #include "foundation/Notifications.h"
 #include "foundation/Sound.h"
+#include "menu/chests/RewardVisual.h"
 
 #include <filesystem>
 #include <fstream>
@@ -50,8 +51,10 @@ struct EveryAsset : ::testing::Test {
     static std::set<std::string> KeysUsedInCode() {
         std::set<std::string> keys{"loading-tutorials", "loading-unit-balance", "loading-chest-balance",
                                    "loading-avatars",   "loading-market",       "loading-shop"};
-        static const std::regex lookup(R"re((?:GetText|SetKey|GetLocalizedText)\(\s*"([^"]+)")re");
-        static const std::regex binding(R"re(LocalizationObject\([^;]*?,\s*"([^"]+)")re");
+        // Toasts, dialogue boxes and offer names look their first argument up as a key too.
+        static const std::regex lookup(
+            R"re((?:GetText|SetKey|GetLocalizedText|Toast|SetTextKey|OnOkButton|OnNoButton|NameFromKey)\(\s*"([^"]+)")re");
+        static const std::regex binding(R"re((?:LocalizationObject\(|ShowKey\()[^;]*?,\s*"([^"]+)")re");
         const auto src = std::filesystem::path(ZELKORA_TEST_SOURCE_DIR).parent_path() / "src";
         for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
             const auto ext = entry.path().extension();
@@ -64,6 +67,28 @@ struct EveryAsset : ::testing::Test {
         }
         return keys;
     }
+    // Keys the code builds from the balance tables: every unit's and spell's name and description, every unit's
+    // ultimate, every chest's name, and the title of every kind of reward.
+    static std::set<std::string> KeysOfTheBalance() {
+        std::set<std::string> keys;
+        const auto entries = [](const char* manager, const char* field) {
+            std::vector<std::string> names;
+            if (auto j = engine::Assets::LoadJson(std::string("Managers/") + manager + ".json"))
+                for (const auto& entry : j->value("data", nlohmann::json::array()))
+                    if (entry.contains(field) && entry[field].is_string()) names.push_back(entry[field]);
+            EXPECT_FALSE(names.empty()) << manager;
+            return names;
+        };
+        for (const auto& unit : entries("UnitBalanceManager", "Key"))
+            keys.insert({unit + "-name", unit + "-description", unit + "-special-power"});
+        for (const auto& spell : entries("SpellBalanceManager", "Key"))
+            keys.insert({spell + "-name", spell + "-description"});
+        for (const auto& chest : entries("ChestBalanceManager", "ChestID"))
+            keys.insert(chest);
+        for (std::uint32_t kind = 1; kind <= 12; ++kind)
+            keys.insert(std::string(BundleTypeName(static_cast<ServerConnection::BundleTypes>(kind))));
+        return keys;
+    }
 };
 
 void CollectKeys(const nlohmann::json& j, std::set<std::string>& keys) {
@@ -71,6 +96,15 @@ void CollectKeys(const nlohmann::json& j, std::set<std::string>& keys) {
         if (j.value("type", "") == "LocalizationText" && j.contains("key") && j["key"].is_string() &&
             !j["key"].get<std::string>().empty())
             keys.insert(j["key"].get<std::string>());
+        // A fixed chest offer is named by its offer's name in lower case.
+        if (j.value("type", "") == "StaticShopUI" && j.contains("staticID") && j["staticID"].is_string()) {
+            std::string id = j["staticID"];
+            if (id.find("Chest") != std::string::npos) {
+                for (auto& c : id)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                keys.insert(id);
+            }
+        }
         for (auto& [k, v] : j.items())
             CollectKeys(v, keys);
     } else if (j.is_array()) {
@@ -158,6 +192,7 @@ TEST_F(EveryAsset, EveryKeyHasBothLanguagesInTheFont) {
     const auto* en = texts.Table(Localization::Language::EN);
     ASSERT_TRUE(fa && en);
     std::set<std::string> needed = KeysUsedInCode();
+    needed.merge(KeysOfTheBalance());
     for (auto dir : {"scenes", "templates"})
         for (auto& entry : std::filesystem::recursive_directory_iterator(engine::Assets::PathOf(dir)))
             if (entry.path().extension() == ".json")

@@ -28,6 +28,11 @@ TEST_F(MenuFixture, LeaderboardShowsBothListsAndTheSeasonClock) {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (board->totalLeaderboard[i].IsPlayer)
             EXPECT_EQ(rows[i]->Bg->Tint(), ColorManager::Instance().leaderboardPlayerColor);
+    // The only player wears the first place's medal, and the short list ends with how to climb it.
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0]->medal->GetObject().ActiveSelf());
+    EXPECT_TRUE(board->totalHint->ActiveSelf());
+    EXPECT_EQ(board->totalHint.Get(), board->LeaderboardTotalParent->Children().back().get());
 
     // The clock counts down once a second and stops at zero.
     auto& clock = *board->seasonTimeController;

@@ -3,6 +3,7 @@
 // mailbox and a mail, both upgrade tabs, the standings, a chest's details, its opening with the advert card,
 // the stand-in advert, the reward panel, the feedback question, the rate-us question and the criticism form.
 #include "LobbyFixture.h"
+#include "backend/Store.h"
 #include "foundation/Notifications.h"
 #include "menu/adverts/AdManager.h"
 #include "menu/chests/ChestDetailsPanel.h"
@@ -19,7 +20,24 @@ using Localization::Language;
 
 namespace {
 // One test for each shape of screen, so that each stays well inside the time a test may take.
-struct EveryScreen : LobbyFixture, ::testing::WithParamInterface<glm::ivec2> {};
+struct EveryScreen : LobbyFixture, ::testing::WithParamInterface<glm::ivec2> {
+    /// Rivals with flags in the server's records, so that the standings look as a season's do; two of them
+    /// have none yet and rank below the player.
+    void AddRivals() {
+        backend::Store records(dir / "backend" / "backend.sqlite");
+        const std::pair<const char*, int> rivals[] = {{"Navid", 412}, {"Leila", 385}, {"Kian", 240}, {"مهسا", 198},
+                                                      {"Arash", 120}, {"Tara", 64},   {"امید", 0},   {"Parisa", 0}};
+        int n = 0;
+        for (auto [name, flags] : rivals)
+            records
+                .Prepare("INSERT INTO accounts(device_id, password_hash, username, country, market, version, flag, "
+                         "created) VALUES(?, '', ?, 'Iran', 'test', 1, ?, 0)")
+                .Bind("rival-" + std::to_string(++n))
+                .Bind(std::string_view(name))
+                .Bind(flags)
+                .Run();
+    }
+};
 } // namespace
 
 TEST_P(EveryScreen, InBothLanguages) {
@@ -34,6 +52,7 @@ TEST_P(EveryScreen, InBothLanguages) {
     }(&shopped));
     ASSERT_TRUE(Wait([&] { return shopped; }));
     JoinBalance();
+    AddRivals();
 
     const glm::ivec2 size = GetParam();
     Window(size);

@@ -75,6 +75,16 @@ TEST_F(UpgradeScreen, OpensOnTheFirstUnitWithItsCopies) {
         h->StepSeconds(0.6f);
         Shot(std::string("upgrade-spells-") + Suffix(language) + ".png");
     }
+    // A row that stays through a change of language speaks the new one.
+    UpgradeToggleButton::OnButtonSelected.Invoke(upgrade->tabButtons[0].Get());
+    h->StepSeconds(0.3f);
+    auto& row = First<UnitDetail>(Units());
+    const std::string caption = "level-" + std::to_string(row.Copy().Level);
+    for (auto language : {Language::EN, Language::FA}) {
+        Speak(language);
+        h->Step();
+        EXPECT_EQ(row.unitHalf.levelText->GetText(), Localization::LocalizationManager::Instance().GetText(caption));
+    }
 }
 
 TEST_F(UpgradeScreen, TwoTapsUpgradeAUnitAndItsRowShowsTheNewLevel) {

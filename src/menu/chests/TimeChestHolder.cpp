@@ -33,6 +33,7 @@ void TimeChestHolder::Load(const nlohmann::json& data, engine::LoadContext& ctx)
     ctx.Ref(data, "timer", timer);
     ctx.Ref(data, "clickButton", clickButton);
     ctx.Ref(data, "timerObject", timerObject);
+    ctx.Ref(data, "lockedText", lockedText);
 }
 
 void TimeChestHolder::Awake() {
@@ -85,12 +86,14 @@ void TimeChestHolder::Repaint(const UserChest* chest) {
 
 void TimeChestHolder::Empty() {
     if (timer) timer->GetObject().SetActive(false);
+    if (lockedText) lockedText->GetObject().SetActive(false);
     if (icon) icon->GetObject().SetActive(false);
     if (timerObject) timerObject->SetActive(false);
     if (emptyIcon) emptyIcon->GetObject().SetActive(true);
 }
 
 void TimeChestHolder::CheckState(const UserChest& chest) {
+    if (lockedText) lockedText->GetObject().SetActive(chest.State == ChestStates::LOCK);
     if (!timer) return;
     switch (chest.State) {
     case ChestStates::LOCK:

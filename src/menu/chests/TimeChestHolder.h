@@ -21,6 +21,8 @@ public:
     engine::Handle<engine::Text> timer;
     engine::Handle<engine::Button> clickButton;
     engine::Handle<engine::Object> timerObject;
+    /// Says in the timer's frame what a tap on a locked chest does, where the countdown will run.
+    engine::Handle<engine::Text> lockedText;
 
     /// The chest shown: the account's own record of it while the account holds it, else the copy it was
     /// painted with; null when the slot is empty.

@@ -212,6 +212,8 @@ void MailContent::Setup(ServerConnection::Inbox& mail) {
     if (CloseMailButton) CloseMailButton->GetObject().SetActive(true);
     if (ClaimRewardsButton) ClaimRewardsButton->GetObject().SetActive(mail.Type == 3);
     if (LinkButton) LinkButton->GetObject().SetActive(mail.Type % 3 != 0);
+    // The gift's row is framed; a mail without a gift shows no empty frame.
+    if (RewardList) RewardList->SetActive(mail.Type == 3);
 
     // One handler per button, for the mail now shown.
     if (ClaimRewardsButton) ClaimRewardsButton->onClick.Unsubscribe(claimSub);

@@ -2,6 +2,7 @@
 
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectFiles.h"
+#include "engine/rendering/Sprite.h"
 #include "engine/scene/Object.h"
 #include "foundation/ColorManager.h"
 #include "foundation/Extensions.h"
@@ -52,13 +53,18 @@ void LeaderBoardUIObject::Setup(const ServerConnection::LeaderBoardObject& entry
     if (Rank) Rank->SetText(std::to_string(entry.Rank));
     const auto& colors = ColorManager::Instance();
     if (Bg) Bg->SetTint(entry.IsPlayer ? colors.leaderboardPlayerColor : colors.leaderboardDefaultColor);
-    const engine::Color* medal = entry.Rank == 1   ? &colors.goldColor
+    const engine::Color* place = entry.Rank == 1   ? &colors.goldColor
                                  : entry.Rank == 2 ? &colors.silverColor
                                  : entry.Rank == 3 ? &colors.bronzeColor
                                                    : nullptr;
-    if (medal)
+    if (place)
         for (auto* text : {Flag.Get(), Username.Get(), Rank.Get()})
-            if (text) text->SetColor(*medal);
+            if (text) text->SetColor(*place);
+    if (medal) {
+        const bool placed = entry.Rank >= 1 && entry.Rank <= medalSprites.size();
+        medal->GetObject().SetActive(placed);
+        if (placed) medal->SetSprite(engine::Sprites::Get(medalSprites[entry.Rank - 1]));
+    }
 }
 
 void LeaderBoardUIObject::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
@@ -66,6 +72,8 @@ void LeaderBoardUIObject::Load(const nlohmann::json& data, engine::LoadContext& 
     ctx.Ref(data, "Username", Username);
     ctx.Ref(data, "Rank", Rank);
     ctx.Ref(data, "Bg", Bg);
+    ctx.Ref(data, "medal", medal);
+    medalSprites = ctx.Get(data, "medalSprites", medalSprites);
 }
 
 // ---- the panel ----
@@ -79,12 +87,23 @@ engine::Task<> LeaderboardPanel::Opening() {
     for (auto* list : {LeaderboardTotalParent.Get(), LeaderboardCloseParent.Get()})
         if (list)
             for (auto it = list->Children().rbegin(); it != list->Children().rend(); ++it)
-                engine::Object::Destroy(it->get());
+                if (it->get() != totalHint.Get() && it->get() != closeHint.Get()) engine::Object::Destroy(it->get());
     co_await Setup(!firstTime);
     building = false;
     if (!IsOpen()) co_return;
     GetObject().SetActive(true);
     co_await RestScrollViews(GetObject().GetHandle());
+    ShowPlayersRow(LeaderboardCloseParent.Get(), closeLeaderboard);
+}
+
+void LeaderboardPanel::ShowPlayersRow(engine::Object* rows,
+                                      const std::vector<ServerConnection::LeaderBoardObject>& list) {
+    // The list around the player opens with the player's own row in view, about where it stands in the list.
+    engine::ScrollView* view = rows && rows->Parent() ? rows->Parent()->GetComponent<engine::ScrollView>() : nullptr;
+    const auto mine = std::find_if(list.begin(), list.end(), [](const auto& e) { return e.IsPlayer; });
+    if (!view || list.size() < 2 || mine == list.end()) return;
+    const float at = static_cast<float>(mine - list.begin()) / static_cast<float>(list.size() - 1);
+    view->SetNormalizedPosition({0, 1 - at});
 }
 
 void LeaderboardPanel::OnClose() { GetObject().SetActive(false); }
@@ -122,6 +141,13 @@ engine::Task<> LeaderboardPanel::Setup(bool reload) {
     };
     build(totalLeaderboard, LeaderboardTotalParent.Get());
     build(closeLeaderboard, LeaderboardCloseParent.Get());
+    const auto hint = [this](engine::Object* shown, std::size_t rows) {
+        if (!shown) return;
+        shown->SetActive(rows < static_cast<std::size_t>(std::max(hintBelowRows, 0)));
+        shown->SetAsLastSibling();
+    };
+    hint(totalHint.Get(), totalLeaderboard.size());
+    hint(closeHint.Get(), closeLeaderboard.size());
 }
 
 void LeaderboardPanel::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
@@ -131,4 +157,7 @@ void LeaderboardPanel::Load(const nlohmann::json& data, engine::LoadContext& ctx
     leaderBoardObject = ctx.Get(data, "leaderBoardObject", leaderBoardObject);
     ctx.Ref(data, "exitButton", exitButton);
     ctx.Ref(data, "seasonTimeController", seasonTimeController);
+    ctx.Ref(data, "totalHint", totalHint);
+    ctx.Ref(data, "closeHint", closeHint);
+    hintBelowRows = ctx.Get(data, "hintBelowRows", hintBelowRows);
 }

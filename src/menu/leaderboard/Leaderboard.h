@@ -11,6 +11,7 @@
 #include "foundation/Panel.h"
 #include "server/Records.h"
 
+#include <string>
 #include <vector>
 
 class SeasonTimeController : public engine::Named<"SeasonTimeController"> {
@@ -35,6 +36,9 @@ class LeaderBoardUIObject : public engine::Named<"LeaderBoardUIObject"> {
 public:
     engine::Handle<engine::Text> Flag, Username, Rank;
     engine::Handle<engine::Image> Bg;
+    /// The medal behind the rank of the first three, one sprite for each place.
+    engine::Handle<engine::Image> medal;
+    std::vector<std::string> medalSprites;
 
     void Setup(const ServerConnection::LeaderBoardObject& entry);
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
@@ -48,6 +52,9 @@ public:
     engine::Handle<engine::Button> exitButton;
     engine::Handle<SeasonTimeController> seasonTimeController;
     bool firstTime = false; // the lists were asked for in this menu visit
+    /// Shown after a list's rows while it has fewer than `hintBelowRows`: how a player gets onto it.
+    engine::Handle<engine::Object> totalHint, closeHint;
+    int hintBelowRows = 6;
 
     engine::Task<> Setup(bool reload);
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
@@ -58,5 +65,6 @@ protected:
 
 private:
     engine::Task<> Opening();
+    static void ShowPlayersRow(engine::Object* rows, const std::vector<ServerConnection::LeaderBoardObject>& list);
     bool building = false;
 };

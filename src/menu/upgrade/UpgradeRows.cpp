@@ -97,7 +97,11 @@ void UpgradeRow::ShowCurrent(UpgradeHalf& half, Kind kind) {
     const std::uint32_t cards = kind == Kind::Ultimate ? copy.UltraPowerCards : copy.Cards;
     if (kind == Kind::Unit) {
         const std::string caption = "level-" + std::to_string(level); // "level-1"…, the level badges' names
-        Set(half.levelText, Localization::LocalizationManager::Instance().GetText(caption));
+        // Bound to its key, so a row that outlives a change of language follows it.
+        if (auto* bound = dynamic_cast<Localization::LocalizationText*>(half.levelText.Get()))
+            ShowKey(*bound, caption);
+        else
+            Set(half.levelText, Localization::LocalizationManager::Instance().GetText(caption));
     } else
         Set(half.levelText, std::to_string(level));
     Set(half.levelNumber, std::to_string(level));
