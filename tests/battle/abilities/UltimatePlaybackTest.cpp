@@ -7,6 +7,7 @@
 
 #include "../../units/UnitsFixture.h"
 #include "battle/abilities/UltimateUnits.h"
+#include "battle/units/UnitTypes.h"
 #include "battle/units/VisualBuffs.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/scene/Object.h"
@@ -88,9 +89,16 @@ void Fire(const Row& row, float fps) {
         if (!step || started) return;
         started = true;
         if (dynamic_cast<Visual::UltimateVisuals::DiverUltimateVisualCommand*>(step)) return;
+        const bool dome = dynamic_cast<Visual::UltimateVisuals::IronDomeUltimateVisualCommand*>(step) != nullptr;
         for (const auto& bullet : step->Bullets())
-            for (const auto& hit : bullet->hittedUnits)
+            for (const auto& hit : bullet->hittedUnits) {
                 if (hit.IsHit) ++resolved[hit.HittedUnit->EntityID()];
+                // The dome's debuff shows on each unit it struck as soon as the command has run.
+                if (dome && hit.IsHit)
+                    EXPECT_NE(
+                        UnitsScene::Scene(hit.HittedUnit).BuffContainer->HasBuff<Visual::IronDomeUnit::DamageDebuff>(),
+                        nullptr);
+            }
     });
 
     // Armed as the HUD's button arms it: the whole side glows, and the unit's touches go to its ultimate.
