@@ -19,6 +19,7 @@
 #include "engine/text/Text.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
+#include "engine/widgets/RectTransform.h"
 #include "engine/widgets/Slider.h"
 #include "foundation/AssetManager.h"
 #include "foundation/ColorManager.h"
@@ -35,6 +36,7 @@
 #include <SDL_events.h>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/common.hpp>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -131,6 +133,16 @@ struct MatchScene : ::testing::Test {
         EXPECT_TRUE(h->Screenshot((folder / name).string())) << name;
     }
 };
+
+/// The lowest and highest corner of four.
+std::pair<glm::vec2, glm::vec2> Bounds(const glm::vec2 (&corners)[4]) {
+    glm::vec2 low = corners[0], high = corners[0];
+    for (const auto& c : corners) {
+        low = glm::min(low, c);
+        high = glm::max(high, c);
+    }
+    return {low, high};
+}
 
 } // namespace
 
@@ -280,6 +292,30 @@ TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses
     side.Fury(side.MaxFury);
     h->Step();
     EXPECT_EQ(hud.furyText->GetText(), "MAX");
+    // Empty, half and full; as it fills, the bar swells and settles without passing beyond its panel, on
+    // either side's HUD.
+    for (PlayerInGameHUD* shown : {&hud, GamePlayScene::Instance()->opponentHUD.Get()}) {
+        auto& owner = *shown->data;
+        const std::string name = shown == &hud ? "left" : "right";
+        for (int fury : {0, owner.MaxFury / 2}) {
+            owner.Fury(fury);
+            h->StepSeconds(1.1f);
+            Shot("match-fury-" + name + "-" + std::to_string(fury) + ".png");
+        }
+        glm::vec2 plate[4];
+        shown->GetObject().Find("Plate")->GetComponent<engine::RectTransform>()->WorldCorners(plate);
+        const auto [plateLow, plateHigh] = Bounds(plate);
+        owner.Fury(owner.MaxFury);
+        for (int frame = 0; frame < 45; ++frame) {
+            h->Step();
+            glm::vec2 bar[4];
+            shown->furyObject->GetComponent<engine::RectTransform>()->WorldCorners(bar);
+            const auto [low, high] = Bounds(bar);
+            EXPECT_TRUE(low.x >= plateLow.x && low.y >= plateLow.y && high.x <= plateHigh.x && high.y <= plateHigh.y)
+                << name << " bar beyond its panel at frame " << frame;
+            if (frame == 1) Shot("match-fury-" + name + "-full.png");
+        }
+    }
 
     // Battery: lit at the next turn change, counted current/max in English and max/current in Persian.
     side.Battery(2);

@@ -49,6 +49,20 @@ HitResult SpellHit(const Spell& spell, UniversalUnitData& target, glm::ivec2 at)
         Logic::HitRequest(nullptr, &target, spell.GetDamage(unit.EntityID, unit.UUID), at, Logic::BulletType::Ground));
 }
 
+const char* UnitTypeName(Logic::UnitType type) {
+    switch (type) {
+    case Logic::UnitType::Human:
+        return "Human";
+    case Logic::UnitType::Equipment:
+        return "Equipment";
+    case Logic::UnitType::Spell:
+        return "Spell";
+    case Logic::UnitType::None:
+        break;
+    }
+    return "None";
+}
+
 const SpellKindBalance* KindOf(const SpellBase* spell) { return spell ? spell->kind : nullptr; }
 
 template <typename B>
@@ -84,10 +98,8 @@ std::shared_ptr<SpellExecuteResult> AreaStrike(Logic::IMatch& match, const Point
 void ReadPosition(const nlohmann::json& in, SerializeVector2Int& out) {
     const auto* p = CommandSystem::FindMember(in, "Position");
     if (!p) return;
-    const auto* x = CommandSystem::FindMember(*p, "X");
-    const auto* y = CommandSystem::FindMember(*p, "Y");
-    if (!x || !y || !x->is_number_integer() || !y->is_number_integer()) throw CommandConverter::ReadError("Position");
-    out = {x->get<int>(), y->get<int>()};
+    const auto [x, y] = CommandSystem::ReadPoint(*p, "Position");
+    out = {x, y};
 }
 
 } // namespace
@@ -202,10 +214,8 @@ void Bomber::ActionCommand::Read(const nlohmann::json& in) {
     if (!list->is_array()) throw CommandConverter::ReadError("datas");
     datas.clear();
     for (const auto& cell : *list) {
-        const auto* x = CommandSystem::FindMember(cell, "x");
-        const auto* y = CommandSystem::FindMember(cell, "y");
-        if (!x || !y || !x->is_number_integer() || !y->is_number_integer()) throw CommandConverter::ReadError("datas");
-        datas.push_back({x->get<int>(), y->get<int>()});
+        const auto [x, y] = CommandSystem::ReadPoint(cell, "datas", "x", "y");
+        datas.push_back({x, y});
     }
 }
 
@@ -216,14 +226,7 @@ void HealSpell::HealCommand::Write(nlohmann::json& out) const {
 
 void HealSpell::HealCommand::Read(const nlohmann::json& in) {
     SpellCommand::Read(in);
-    const auto* list = CommandSystem::FindMember(in, "datas");
-    if (!list) return;
-    if (!list->is_array()) throw CommandConverter::ReadError("datas");
-    datas.clear();
-    for (const auto& v : *list) {
-        if (!v.is_number_integer()) throw CommandConverter::ReadError("datas");
-        datas.push_back(v.get<int>());
-    }
+    CommandSystem::ReadInts(in, "datas", datas);
 }
 
 void Shield::ActionCommand::Write(nlohmann::json& out) const {
@@ -233,10 +236,7 @@ void Shield::ActionCommand::Write(nlohmann::json& out) const {
 
 void Shield::ActionCommand::Read(const nlohmann::json& in) {
     SpellCommand::Read(in);
-    if (const auto* v = CommandSystem::FindMember(in, "targetID")) {
-        if (!v->is_number_integer()) throw CommandConverter::ReadError("targetID");
-        targetID = v->get<int>();
-    }
+    CommandSystem::ReadInt(in, "targetID", targetID);
 }
 
 // ---- what each spell resolves ----
@@ -356,9 +356,11 @@ std::vector<int> HealSpell::PickTargets(Logic::IMatch& match) const {
     const auto kind = HealedType();
     for (auto* pair : deck) {
         if (static_cast<int>(ids.size()) >= count) break;
+        GameDebug::LogFormat("{0} {1}", GameDebug::Logic, pair->LogicUnit->UnitName, UnitTypeName(pair->UnitType()));
         const bool damaged = pair->LogicUnit->Health() < pair->LogicUnit->MaxHealth();
         if (!damaged || pair->UnitType() != kind) continue;
         if (kind == Logic::UnitType::Equipment && pair->IsDead()) continue;
+        GameDebug::Log("pass", GameDebug::Logic);
         ids.push_back(pair->EntityID());
     }
     for (auto* pair : deck) {

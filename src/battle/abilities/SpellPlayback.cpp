@@ -82,6 +82,15 @@ void SpellVisualCommand::ShowHit(const Logic::HitResult& hit) {
     if (hit.IsHit) hitTasks.push_back(Abilities::ShowHit(hit));
 }
 
+void SpellVisualCommand::Land(const engine::Handle<engine::Object>& object, const std::vector<Logic::HitResult>& hits,
+                              glm::vec2 at, float scale) {
+    ++hitCount;
+    for (const auto& hit : hits)
+        ShowHit(hit);
+    Explode(Position(object, at), scale);
+    Destroy(object);
+}
+
 void SpellVisualCommand::ShowHeal(const Logic::HealResult& heal) {
     if (auto* match = GamePlayManager::Instance) hitTasks.push_back(Abilities::ShowHeal(*match, heal));
 }
@@ -146,11 +155,7 @@ engine::Task<> AtomicBombVisualCommand::Fall(std::shared_ptr<AtomicBombVisualCom
     Sound("atomicbomb-dropping");
     if (bomb) co_await Tweens::Move(*bomb, p, 2).SetDelay(2).SetEase(Ease::Linear);
     Sound("atomicbomb-explosion");
-    ++self->hitCount;
-    for (const auto& hit : self->executeResult.HitResults)
-        self->ShowHit(hit);
-    Explode(Position(bomb, p), balance.ExplosionRadiusMult + 1);
-    Destroy(bomb);
+    self->Land(bomb, self->executeResult.HitResults, p, balance.ExplosionRadiusMult + 1);
     Sound("atomicbomb-explosion");
 }
 
@@ -180,11 +185,7 @@ engine::Task<> GrenadeVisualCommand::Throw(std::shared_ptr<GrenadeVisualCommand>
                 .SetEase(Ease::Linear);
         co_await Tweens::Jump(*grenade, p, 5, 1, 1).SetEase(Ease::Linear);
     }
-    ++self->hitCount;
-    for (const auto& hit : self->executeResult.HitResults)
-        self->ShowHit(hit);
-    Explode(Position(grenade, p), balance.ExplosionRadiusMult);
-    Destroy(grenade);
+    self->Land(grenade, self->executeResult.HitResults, p, balance.ExplosionRadiusMult);
 }
 
 // ---- FireCracker: it lands, spins, and each ray is a spark that flies to what it hit ----
@@ -310,11 +311,7 @@ engine::Task<> BomberVisualCommand::Drop(std::shared_ptr<BomberVisualCommand> se
     engine::Handle<engine::Object> bomb;
     if (auto* made = Make(balance.bomb, {record.Position.x, fromY})) bomb = made->GetHandle();
     if (bomb) co_await Tweens::Move(*bomb, record.Position, 5).SetSpeedBased().SetEase(Ease::Linear);
-    ++self->hitCount;
-    for (const auto& hit : record.HitResults)
-        self->ShowHit(hit); // a miss at an empty cell shows nothing
-    Explode(Position(bomb, record.Position), balance.ExplosionRadiusMult);
-    Destroy(bomb);
+    self->Land(bomb, record.HitResults, record.Position, balance.ExplosionRadiusMult); // a miss shows nothing
 }
 
 // ---- Engineer and Nurse ----

@@ -45,6 +45,10 @@ protected:
     virtual void OnExecute() = 0;
     virtual bool Finished() const;
     void ShowHit(const Logic::HitResult& hit);
+    /// An object has come down at `at` (where it is, if it still exists): the arrival counts, its hits show,
+    /// it explodes at `scale` and is gone.
+    void Land(const engine::Handle<engine::Object>& object, const std::vector<Logic::HitResult>& hits, glm::vec2 at,
+              float scale);
     void ShowHeal(const Logic::HealResult& heal);
     void ShowShield(const Logic::ShieldResult& shield);
     /// Runs a flow of the step; it keeps the step alive until it ends.

@@ -4,6 +4,8 @@
 #include "battle/logic/MatchData.h"
 #include "battle/logic/Shots.h"
 #include "battle/logic/UnitKinds.h"
+#include "battle/units/UnitTypes.h"
+#include "battle/units/VisualBuffs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "foundation/GamePlayBalance.h"
@@ -65,33 +67,25 @@ UltimateExecuteResult ShotsAtTargets(Logic::IMatch& match, int shooterID, const 
 
 void WriteInts(nlohmann::json& out, const char* field, const std::vector<int>& values) { out[field] = values; }
 
-void ReadInts(const nlohmann::json& in, const char* field, std::vector<int>& values) {
-    const auto* list = CommandSystem::FindMember(in, field);
-    if (!list) return;
-    if (!list->is_array()) throw CommandSystem::CommandConverter::ReadError(field);
-    values.clear();
-    for (const auto& v : *list) {
-        if (!v.is_number_integer()) throw CommandSystem::CommandConverter::ReadError(field);
-        values.push_back(v.get<int>());
-    }
-}
-
-void ReadInt(const nlohmann::json& in, const char* field, int& value) {
-    const auto* v = CommandSystem::FindMember(in, field);
-    if (!v) return;
-    if (!v->is_number_integer()) throw CommandSystem::CommandConverter::ReadError(field);
-    value = v->get<int>();
-}
+using CommandSystem::ReadInt;
+using CommandSystem::ReadInts;
 
 SerializeVector2Int ReadPoint(const nlohmann::json& p, const char* field) {
-    const auto* x = CommandSystem::FindMember(p, "X");
-    const auto* y = CommandSystem::FindMember(p, "Y");
-    if (!x || !y || !x->is_number_integer() || !y->is_number_integer())
-        throw CommandSystem::CommandConverter::ReadError(field);
-    return {x->get<int>(), y->get<int>()};
+    const auto [x, y] = CommandSystem::ReadPoint(p, field);
+    return {x, y};
 }
 
 nlohmann::json WritePoint(SerializeVector2Int p) { return {{"X", p.X}, {"Y", p.Y}}; }
+
+/// The shown half of the dome's debuff goes on with the logic's, as the command runs; the playback's one
+/// per hit only restarts it.
+void ShowDebuffs(Logic::IMatch& match, const Bullet& bullet, int domeID) {
+    if (Logic::LogicSimulation::DryRun()) return;
+    auto* dome = dynamic_cast<Visual::IronDomeUnit*>(Visual::SceneUnit::Of(match.GetUnitData(domeID)));
+    for (const HitResult& hit : bullet.hittedUnits)
+        if (auto* unit = Visual::SceneUnit::Of(hit.HittedUnit); unit && unit->BuffContainer)
+            unit->BuffContainer->AddBuff(std::make_shared<Visual::IronDomeUnit::DamageDebuff>(), dome);
+}
 
 } // namespace
 
@@ -328,6 +322,7 @@ UltimateExecuteResult IronDomeUltimateUnit::UltimateCommand::OnExecute(Logic::IM
         if (!target) continue;
         auto bullet = StrikeAt(*dome, dome->Position, 1.0f, target->Position);
         Logic::Shots::DebuffHits(*bullet, *dome);
+        ShowDebuffs(match, *bullet, ShooterID);
         bullets.push_back(std::move(bullet));
     }
     return {ShooterID, std::move(bullets)};

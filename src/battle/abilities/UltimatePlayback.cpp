@@ -21,6 +21,7 @@
 #include "foundation/AssetManager.h"
 #include "foundation/ColorManager.h"
 #include "foundation/Extensions.h"
+#include "foundation/GamePlayBalance.h"
 #include "foundation/Sound.h"
 
 #include <algorithm>
@@ -260,6 +261,7 @@ engine::Task<> DiverUltimateVisualCommand::Dive(std::shared_ptr<DiverUltimateVis
     for (std::size_t i = 0; i < targets.size(); ++i) {
         co_await engine::Tweens::Move(diver->GetObject(), stops[i], 0.5f);
         PlaySound("diver-plant");
+        self->Blast(stops[i]); // the plant lands like a shell
         if (targets[i]->BuffContainer)
             targets[i]->BuffContainer->AddBuff(std::make_shared<DiverUnit::DiverBombBuff>(self->visual), diver);
     }
@@ -277,6 +279,12 @@ void TrenchUltimateVisualCommand::Tick() {
         auto* simulation = Logic::LogicSimulation::Instance;
         if (ExecuteResult.HealData && simulation && simulation->Match()) {
             Announce();
+            // The ultimate lands on the trench itself: its blast, and the sparkle of a heal.
+            if (auto* trench = Shooter()) {
+                Blast(trench->Position());
+                if (const auto& sparkle = GamePlayBalance::Instance().DefaultHealParticle; !sparkle.Empty())
+                    AssetManager::Instance().InstantiateAsset(sparkle, trench->Position(), {});
+            }
             if (const engine::TaskId task = Abilities::ShowHeal(*simulation->Match(), *ExecuteResult.HealData))
                 hitTasks.push_back(task);
         }

@@ -38,6 +38,31 @@ const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view 
     return nullptr;
 }
 
+void ReadInt(const nlohmann::json& in, const char* field, int& value) {
+    const auto* v = FindMember(in, field);
+    if (!v) return;
+    if (!v->is_number_integer()) throw CommandConverter::ReadError(field);
+    value = v->get<int>();
+}
+
+void ReadInts(const nlohmann::json& in, const char* field, std::vector<int>& values) {
+    const auto* list = FindMember(in, field);
+    if (!list) return;
+    if (!list->is_array()) throw CommandConverter::ReadError(field);
+    values.clear();
+    for (const auto& v : *list) {
+        if (!v.is_number_integer()) throw CommandConverter::ReadError(field);
+        values.push_back(v.get<int>());
+    }
+}
+
+std::pair<int, int> ReadPoint(const nlohmann::json& point, const char* field, const char* x, const char* y) {
+    const auto* px = FindMember(point, x);
+    const auto* py = FindMember(point, y);
+    if (!px || !py || !px->is_number_integer() || !py->is_number_integer()) throw CommandConverter::ReadError(field);
+    return {px->get<int>(), py->get<int>()};
+}
+
 std::map<std::string, CommandConverter::Maker>& CommandConverter::Makers() {
     static std::map<std::string, Maker> makers;
     return makers;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Logic {
@@ -110,5 +111,12 @@ private:
 
 /// A member by its wire name, matched exactly first and then without regard to case; null when absent.
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view name);
+
+// The readers of a command's own members. An absent member leaves the value as it was; a member of the
+// wrong form is a read error named after `field`.
+void ReadInt(const nlohmann::json& in, const char* field, int& value);
+void ReadInts(const nlohmann::json& in, const char* field, std::vector<int>& values);
+/// A point of two whole numbers, its members named `x` and `y` on the wire.
+std::pair<int, int> ReadPoint(const nlohmann::json& point, const char* field, const char* x = "X", const char* y = "Y");
 
 } // namespace CommandSystem

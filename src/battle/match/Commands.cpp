@@ -14,7 +14,7 @@ namespace {
 void Queue(std::shared_ptr<IVisualCommand> step) {
     if (Visual::VisualSimulation::Instance) Visual::VisualSimulation::Instance->AddCommand(std::move(step));
 }
-void ReadInt(const nlohmann::json& in, std::string_view name, int& out) {
+void ReadIntIfWhole(const nlohmann::json& in, std::string_view name, int& out) {
     if (const auto* v = FindMember(in, name); v && v->is_number_integer()) out = v->get<int>();
 }
 } // namespace
@@ -34,7 +34,7 @@ void UnitCommand::Write(nlohmann::json& out) const {
 
 void UnitCommand::Read(const nlohmann::json& in) {
     Command::Read(in);
-    ReadInt(in, "ShooterID", ShooterID);
+    ReadIntIfWhole(in, "ShooterID", ShooterID);
 }
 
 void UltimateUnitCommand::Execute(Logic::IMatch& gamePlayManager) {
@@ -52,7 +52,7 @@ void UltimateUnitCommand::Write(nlohmann::json& out) const {
 
 void UltimateUnitCommand::Read(const nlohmann::json& in) {
     Command::Read(in);
-    ReadInt(in, "ShooterID", ShooterID);
+    ReadIntIfWhole(in, "ShooterID", ShooterID);
 }
 
 void SpellCommand::Execute(Logic::IMatch& gamePlayManager) {
@@ -81,10 +81,10 @@ void SpellCommand::Write(nlohmann::json& out) const {
 
 void SpellCommand::Read(const nlohmann::json& in) {
     Command::Read(in);
-    ReadInt(in, "ID", ID);
-    ReadInt(in, "Index", Index);
+    ReadIntIfWhole(in, "ID", ID);
+    ReadIntIfWhole(in, "Index", Index);
     int team = static_cast<int>(Team);
-    ReadInt(in, "Team", team);
+    ReadIntIfWhole(in, "Team", team);
     if (team != 0 && team != 1) throw CommandConverter::ReadError("Team");
     Team = static_cast<::Team>(team);
 }

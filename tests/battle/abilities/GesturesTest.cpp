@@ -10,6 +10,7 @@
 #include "battle/logic/Unit.h"
 #include "battle/match/GamePlayManager.h"
 #include "battle/match/LocalModes.h"
+#include "battle/match/PlayerInGameHUD.h"
 #include "battle/match/VisualUnit.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/LoadContext.h"
@@ -161,6 +162,9 @@ struct Gestures : BattleTest, ::testing::WithParamInterface<float> {
         GameplaySystem::Modes::MatchMode::CurrentGameMode = &mode;
         match = std::make_unique<GamePlayManager>(catalog);
         ASSERT_TRUE(match->Setup());
+        // The player's HUD, for its ultimate button.
+        hud = &engine::Object::Create("HUD").AddComponent<PlayerInGameHUD>();
+        hud->Setup(*match->PlayerData, match->TurnManager);
         // The scene half sets its ultimate up once its unit stands.
         for (auto& [id, pair] : match->AllData)
             if (auto* ultimate = static_cast<Half*>(pair->VisualUnit)->ultimate)
@@ -225,7 +229,14 @@ struct Gestures : BattleTest, ::testing::WithParamInterface<float> {
             if (button->GetSpell()->SpellName == spell) return *static_cast<SpellSystem::SpellButton*>(button);
         throw std::out_of_range(spell);
     }
+    /// Passes the turn to a side and lets the change play.
+    void TurnTo(Team team) {
+        if (match->TurnManager.CurrentTeam == team) return;
+        match->TurnManager.ChangeCurrentTeam(team);
+        Frames(0.5f);
+    }
     InputSystem::ITouchable* ui = nullptr;
+    PlayerInGameHUD* hud = nullptr;
 };
 
 } // namespace
@@ -242,7 +253,17 @@ TEST_P(Gestures, EachUltimateFiresFromItsGestureAndSpendsTheBattery) {
         Tap(At(unit));
         EXPECT_EQ(match->PlayerData->Battery(), 0);
 
-        Arm(Team::Player);
+        // The HUD's button: refused short of a full battery and on the other side's turn, then armed.
+        auto& mine = *match->PlayerData;
+        mine.Battery(GamePlayBalance::Instance().maxBattery - 1);
+        hud->OnUltimateClicked();
+        EXPECT_FALSE(mine.UltimateState()) << "armed without a full battery";
+        mine.Battery(GamePlayBalance::Instance().maxBattery);
+        TurnTo(Team::Opponent);
+        hud->OnUltimateClicked();
+        EXPECT_FALSE(mine.UltimateState()) << "armed on the other side's turn";
+        TurnTo(Team::Player);
+        hud->OnUltimateClicked();
         auto* ultimate = static_cast<Half*>(unit.VisualUnit)->ultimate;
         ASSERT_TRUE(ultimate->UltimateState);
         const glm::vec2 me = At(unit);
@@ -273,6 +294,15 @@ TEST_P(Gestures, EachUltimateFiresFromItsGestureAndSpendsTheBattery) {
             EXPECT_GE(unit.LogicUnit->Health() + unit.LogicUnit->Stats.shield, ownBefore);
         else if (std::string_view(kind) != "Diver" && std::string_view(kind) != "ElectricTower")
             EXPECT_LT(EnemyHealth(), before) << "nothing was hit";
+
+        // Used: the spent battery refuses the button, and the same gesture again fires nothing.
+        TurnTo(Team::Player);
+        hud->OnUltimateClicked();
+        EXPECT_FALSE(mine.UltimateState()) << "armed again with a spent battery";
+        const int spent = EnemyHealth();
+        Tap(me);
+        EXPECT_EQ(EnemyHealth(), spent);
+        EXPECT_EQ(mine.Battery(), 0);
         match.reset();
         engine::Runtime::Main().Reset();
         engine::Scheduler::Main().Clear();

@@ -7,6 +7,7 @@
 
 #include "../../units/UnitsFixture.h"
 #include "battle/abilities/UltimateUnits.h"
+#include "battle/units/UnitTypes.h"
 #include "battle/units/VisualBuffs.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/scene/Object.h"
@@ -73,8 +74,21 @@ void Fire(const Row& row, float fps) {
     if (scene.match->TurnManager.CurrentTeam != Team::Player) scene.TurnOf(shooter);
 
     std::map<int, int> shown;
-    for (auto& [id, data] : scene.match->AllData)
-        UnitsScene::Scene(data).OnGotHitAction.Subscribe([&shown, id](const Logic::HitResult&) { ++shown[id]; });
+    int reactions = 0; // hits and heals shown so far
+    for (auto& [id, data] : scene.match->AllData) {
+        UnitsScene::Scene(data).OnGotHitAction.Subscribe([&shown, &reactions, id](const Logic::HitResult&) {
+            ++shown[id];
+            ++reactions;
+        });
+        UnitsScene::Scene(data).OnGotHealAction.Subscribe([&reactions](const Logic::HealResult&) { ++reactions; });
+    }
+    // The diver's impact is the first bomb it plants.
+    const auto planted = [&scene] {
+        return std::any_of(scene.opponents.begin(), scene.opponents.end(), [](UniversalUnitData* e) {
+            auto& unit = UnitsScene::Scene(e);
+            return unit.BuffContainer && unit.BuffContainer->HasBuff<Visual::DiverUnit::DiverBombBuff>();
+        });
+    };
     int healthBefore = 0;
     for (auto* e : scene.opponents)
         healthBefore += e->LogicUnit->Health();
@@ -88,9 +102,16 @@ void Fire(const Row& row, float fps) {
         if (!step || started) return;
         started = true;
         if (dynamic_cast<Visual::UltimateVisuals::DiverUltimateVisualCommand*>(step)) return;
+        const bool dome = dynamic_cast<Visual::UltimateVisuals::IronDomeUltimateVisualCommand*>(step) != nullptr;
         for (const auto& bullet : step->Bullets())
-            for (const auto& hit : bullet->hittedUnits)
+            for (const auto& hit : bullet->hittedUnits) {
                 if (hit.IsHit) ++resolved[hit.HittedUnit->EntityID()];
+                // The dome's debuff shows on each unit it struck as soon as the command has run.
+                if (dome && hit.IsHit)
+                    EXPECT_NE(
+                        UnitsScene::Scene(hit.HittedUnit).BuffContainer->HasBuff<Visual::IronDomeUnit::DamageDebuff>(),
+                        nullptr);
+            }
     });
 
     // Armed as the HUD's button arms it: the whole side glows, and the unit's touches go to its ultimate.
@@ -126,18 +147,20 @@ void Fire(const Row& row, float fps) {
 
     bool impactTaken = false;
     for (int frame = 0; frame < static_cast<int>(12 * fps); ++frame) {
-        // A playback that is over at once still gets its picture.
-        if (!scene.match->VisualSimulation->IsExecuting && (!pictures || frame > 0.3f * fps)) break;
-        if (pictures && frame == static_cast<int>(0.3f * fps))
-            scene.harness.Screenshot((Pictures() / (std::string(row.kind) + "-flight.png")).string());
-        if (pictures && !impactTaken && !shown.empty()) {
+        // The first reaction, also in the frame the playback ends.
+        if (pictures && !impactTaken && (reactions > 0 || planted())) {
             scene.harness.StepSeconds(0.12f); // the blast opens
             scene.harness.Screenshot((Pictures() / (std::string(row.kind) + "-impact.png")).string());
             impactTaken = true;
         }
+        // A playback that is over at once still gets its picture.
+        if (!scene.match->VisualSimulation->IsExecuting && (!pictures || frame > 0.3f * fps)) break;
+        if (pictures && frame == static_cast<int>(0.3f * fps))
+            scene.harness.Screenshot((Pictures() / (std::string(row.kind) + "-flight.png")).string());
         scene.harness.Step();
     }
     ASSERT_FALSE(scene.match->VisualSimulation->IsExecuting) << "the playback never ends";
+    if (pictures) EXPECT_TRUE(impactTaken) << "the playback showed nothing on any unit";
 
     EXPECT_EQ(shown, resolved) << "every hit is shown exactly once";
     if (row.twice)
