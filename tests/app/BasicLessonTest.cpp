@@ -38,7 +38,6 @@
 #include "tutorial/runner/TutorObject.h"
 #include "tutorial/runner/TutorialManager.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -164,11 +163,10 @@ struct BasicLesson : ::testing::Test {
     /// shot's angles, in order; every other drag follows the hint. `before` runs before each answer.
     void Follow(std::vector<int> aims, bool quick, const std::function<bool(int step)>& before = {}) {
         int pictured = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        game_start::Patience patience(240);
         while (Lesson().IsRunning()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                << "going round in step " << CurrentStep() << ", the log ends:\n"
-                << LogTail();
+            ASSERT_FALSE(patience.RunOut()) << "going round in step " << CurrentStep() << ", the log ends:\n"
+                                            << LogTail();
             // Wait until the step shows what it asks for: a bubble, or a finger on a match that plays.
             const bool asked = Until(
                 [&] {

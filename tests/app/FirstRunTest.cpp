@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sodium.h>
@@ -334,21 +335,20 @@ struct FirstRun : ::testing::Test {
     /// From the first start of the game to the end of the last lesson, as the tutor shows.
     void PlayThrough(const std::string& name) {
         ASSERT_NO_FATAL_FAILURE(game_start::Register(*h, name));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(20);
+        game_start::Patience whole(20 * 60);
         std::string last;
-        auto moved = std::chrono::steady_clock::now();
+        // A free match may last; a lesson step doesn't. Both start again whenever the game moves on.
+        std::optional<game_start::Patience> step, freeMatch;
         while (!AllFinished()) {
-            const auto now = std::chrono::steady_clock::now();
-            ASSERT_LT(now, deadline) << "going round in " << Where() << ":\n" << LogTail();
+            ASSERT_FALSE(whole.RunOut()) << "going round in " << Where() << ":\n" << LogTail();
             std::string progress = Where() + " " + std::to_string(freeMatchShots);
             for (const char* id : kRoutes)
                 progress += Route(id).IsFinished() ? "+" : "-";
-            if (progress != last) last = progress, moved = now;
-            // A free match may last; a lesson step doesn't.
-            ASSERT_LT(now - moved, std::chrono::seconds(Route("gameplay-spell").IsRunning() ? 240 : 60))
-                << MatchState() << "stuck in " << Where() << " with the tutor saying '" << Said() << "'"
-                << (TheFinger() ? " and a finger" : "") << ":\n"
-                << LogTail();
+            if (progress != last) last = progress, step.emplace(60), freeMatch.emplace(240);
+            const bool stuck = Route("gameplay-spell").IsRunning() ? freeMatch->RunOut() : step->RunOut();
+            ASSERT_FALSE(stuck) << MatchState() << "stuck in " << Where() << " with the tutor saying '" << Said() << "'"
+                                << (TheFinger() ? " and a finger" : "") << ":\n"
+                                << LogTail();
             if (const std::string where = Where(); !where.empty()) {
                 const std::string lesson = where.substr(0, where.rfind("-step"));
                 if (order.empty() || order.back() != lesson) order.push_back(lesson);

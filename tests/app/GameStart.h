@@ -5,6 +5,7 @@
 #include "app/Boot.h"
 #include "app/Services.h"
 #include "backend/Backend.h"
+#include "engine/core/Time.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/SecureStore.h"
 #include "engine/device/Url.h"
@@ -60,12 +61,36 @@ inline void Launch(std::unique_ptr<engine::Harness>& h, engine::device::SecureSt
     ASSERT_TRUE(app::Boot());
 }
 
-/// Frames, with the network's replies let in between, until `done` holds (at most `seconds` of real time: a
-/// loaded machine is slow).
+/// A wait's patience, on the game's clock and the real one together: it runs out once `seconds` have passed on
+/// both. A loaded machine plays fewer frames a second, and a reply from the network takes real time, so neither
+/// clock alone says that a game is stuck; a game that waits for ever still runs out of both. A game too slow to
+/// play even that much counts as stuck after three times as long in real time. The game's clock is the stepped
+/// one, which starts again with every new game.
+class Patience {
+public:
+    explicit Patience(double seconds)
+        : seconds(seconds), start(std::chrono::steady_clock::now()), last(engine::Time::UnscaledNow()) {}
+    bool RunOut() {
+        const double now = engine::Time::UnscaledNow();
+        if (now > last) played += now - last;
+        last = now;
+        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return (played > seconds && real > seconds) || real > 3 * seconds;
+    }
+
+private:
+    double seconds;
+    std::chrono::steady_clock::time_point start;
+    double last;
+    double played = 0;
+};
+
+/// Frames, with the network's replies let in between, until `done` holds; false when the patience of `seconds`
+/// runs out first.
 inline bool Until(engine::Harness& h, const std::function<bool()>& done, double seconds = 240, double wait = 0.001) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Patience patience(seconds);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (patience.RunOut()) return false;
         h.Step();
         engine::network::HttpClient::Main().Wait(wait);
     }

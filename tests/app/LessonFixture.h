@@ -11,6 +11,7 @@
 #include "tutorial/runner/TutorObject.h"
 #include "tutorial/runner/TutorialManager.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -27,7 +28,9 @@ struct LessonFixture : LobbyFixture {
         LoadingCanvas();
         ASSERT_NE(LoadScreenManager::Instance(), nullptr);
         UpgradePanel::HasTutorial = [](const std::string& id) { return TutorialManager::Instance().HasTutorial(id); };
-        Rest::Instance().OnLockGame.Subscribe(life, [this](bool on) { locked += on ? 1 : -1; });
+        // A request sent before this subscription may let go of the lock after it: that release holds nothing here.
+        Rest::Instance().OnLockGame.Subscribe(life,
+                                              [this](bool on) { locked = on ? locked + 1 : std::max(0, locked - 1); });
         OnlyThisLesson();
     }
     void TearDown() override {

@@ -123,6 +123,37 @@ TEST_P(UpgradeLessonIn, UpgradesTheFirstUnitAndGivesTheMenuBack) {
     EXPECT_FALSE(Tag::HasTag("tutor"));
 }
 
+/// An upgrade the player can't pay for would be waited on for ever with the menu blocked: the lesson ends
+/// unfinished before it points at it, and the menu takes touches again.
+struct UnaffordableUpgradeLesson : UpgradeLesson, ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnaffordableUpgradeLesson, EndsTheLessonUnfinishedBeforeItPointsAtTheUpgrade) {
+    const bool shortOfStars = GetParam();
+    JoinBalance();
+    auto& account = *UserManager::Instance().UserData;
+    if (shortOfStars)
+        account.Star = 0;
+    else
+        for (auto& army : *account.Armies)
+            army.Cards = 0;
+    auto& menu = OpenMenu();
+    ASSERT_NE(Open(menu), nullptr);
+    const std::string tag = shortOfStars ? "-stars.png" : "-cards.png";
+    Answer("upgrade-tutor-step1", "lesson-upgrade-short-1" + tag);
+    Answer("upgrade-tutor-step2", "lesson-upgrade-short-2" + tag);
+    ASSERT_TRUE(Wait([&] { return !Lesson().IsRunning(); }, 600));
+    EXPECT_FALSE(Lesson().IsFinished());
+    h->Step(2);
+    EXPECT_FALSE(Tag::HasTag("tutor"));
+    EXPECT_FALSE(Tag::HasTag("finger"));
+    auto* touches = MenuTouches();
+    ASSERT_NE(touches, nullptr) << "the menu takes touches again";
+    EXPECT_EQ(menu.graphicRaycaster.Get(), touches);
+}
+
+INSTANTIATE_TEST_SUITE_P(StarsOrCards, UnaffordableUpgradeLesson, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Stars" : "Cards"); });
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, UpgradeLessonIn,
                          ::testing::Values(Localization::Language::EN, Localization::Language::FA),
                          [](const auto& info) { return std::string(LessonFixture::Suffix(info.param)); });

@@ -7,6 +7,7 @@
 // the lesson. A target that isn't there or isn't showing (the chest's slot gone, the skip button hidden
 // because the unlock never started) ends it unfinished instead of leaving the menu blocked.
 #include "engine/core/Log.h"
+#include "engine/widgets/RectTransform.h"
 #include "foundation/Tag.h"
 #include "menu/chests/TimeChestHolder.h"
 #include "server/UserManager.h"
@@ -27,6 +28,9 @@ using ServerConnection::UserChest;
 constexpr const char* kMainCanvas = "main-canvas";
 constexpr const char* kTutorialChest = "Tutorial_Chest";
 constexpr float kPanelSettles = 1.0f; // seconds for the details panel to open or close
+// Over the details panel the tutor speaks from between the chest's contents and its buttons, so that what the
+// chest holds stays in view.
+constexpr float kBelowTheContents = -105;
 
 const UserChest* FindTutorialChest() {
     const auto& user = UserManager::Instance().UserData;
@@ -119,7 +123,7 @@ void MakeChestBasicRoute(TutorialManager& manager) {
         Step::SetData("bool", false);
         After(spot, kPanelSettles, [spot] {
             engine::Button& start = ShownButton("chest-time-unlock-button");
-            Bubble("chest-tutor-step4", Styles::Idle, {-200, 0});
+            Bubble("chest-tutor-step4", Styles::Idle, {-200, kBelowTheContents});
             spot->PointAndWatch(start);
         });
     };
@@ -151,7 +155,14 @@ void MakeChestBasicRoute(TutorialManager& manager) {
     Step six(6);
     six.OnSetup = [spot](Step&) {
         Step::SetData("bool", false);
-        After(spot, kPanelSettles, [spot] { spot->PointAndWatch(ShownButton("chest-gem-unlock-button")); });
+        After(spot, kPanelSettles, [spot] {
+            engine::Button& skip = ShownButton("chest-gem-unlock-button");
+            // The tutor of the last step stays and steps aside from the panel's contents.
+            if (Tag::HasTag("tutor"))
+                if (auto* rect = Tag::GetObject<engine::RectTransform>("tutor"))
+                    rect->anchoredPosition.y += kBelowTheContents;
+            spot->PointAndWatch(skip);
+        });
     };
     six.OnCondition = [spot](Step&) {
         spot->ThrowIfFailed();

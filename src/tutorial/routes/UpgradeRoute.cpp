@@ -73,7 +73,18 @@ engine::Button& FirstCard(Screen& screen) {
     return *card->clickButton;
 }
 
-engine::Button& UpgradeButton(Screen&) { return FirstUpgradeButton(); }
+// The first row's upgrade button, once its next level is within the player's stars and cards: a lesson that
+// pointed at an upgrade that can't go through would wait for it for ever, with the menu blocked.
+engine::Button& UpgradeButton(Screen&) {
+    engine::Button& button = FirstUpgradeButton();
+    const auto* row = dynamic_cast<const UnitDetail*>(UnitSection().detailList.front().Get());
+    const UpgradeHalf& half = row->unitHalf;
+    if (!half.current || !half.next) throw std::runtime_error("the first unit is at its top level");
+    const auto& user = UserManager::Instance().UserData;
+    if (!user || user->Star < half.current->NeededStar || row->Copy().Cards < half.current->NeededCard)
+        throw std::runtime_error("the first unit's upgrade can't be paid for");
+    return button;
+}
 
 // A step that points at a button and is done at its press, whatever the press does (the card lists its
 // rows; the first press of the upgrade button only shows the next level, and the row itself turns the
