@@ -2,6 +2,7 @@
 // its own model, the saved bot level reaches the bot, and a match between real units and spells plays
 // itself to its end panel with one command at most in each turn, from the side on turn.
 // ZELKORA_BOT_SHOTS=<dir> saves pictures of the match as it goes.
+#include "ContentSides.h"
 #include "ai/BotHelper.h"
 #include "ai/SpellModels.h"
 #include "ai/UnitModels.h"
@@ -14,7 +15,6 @@
 #include "battle/match/LocalModes.h"
 #include "battle/match/VisualUnit.h"
 #include "battle/units/UnitTypes.h"
-#include "engine/assets/Assets.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/rendering/Camera.h"
 #include "engine/scene/Runtime.h"
@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <typeindex>
 #include <unistd.h>
 
@@ -45,36 +44,7 @@ using GameplaySystem::Modes::TestMatchMode;
 using Scripts::AI::Helpers::BotHelper;
 namespace Models = Scripts::AI::Models;
 
-/// The content's armies at level 1, as the server hands them out: units, then spells.
-std::vector<ServerConnection::Army> ContentArmies(bool spells) {
-    const auto content = engine::Assets::LoadJson("server/armies.json");
-    std::vector<ServerConnection::Army> out;
-    for (const auto& item : (*content)[spells ? "spells" : "units"]) {
-        ServerConnection::ArmyData level;
-        level.Level = 1;
-        level.Health = item.value("health", 0u);
-        level.Damage = item["damage"].get<std::uint32_t>();
-        ServerConnection::ArmyData ultimate = level;
-        ultimate.Health = 0;
-        ultimate.Damage = item.value("ultimateDamage", 0u);
-        ServerConnection::Army army;
-        army.ID = item["ID"].get<std::uint32_t>();
-        army.Type = item["type"].get<std::uint32_t>();
-        army.Name = item["name"].get<std::string>();
-        army.MaxLevel = 10;
-        army.Data = std::vector{level};
-        army.UltraPowerData = std::vector{ultimate};
-        out.push_back(std::move(army));
-    }
-    return out;
-}
-
-std::uint32_t IdOf(const std::vector<ServerConnection::Army>& armies, std::string_view name) {
-    for (const auto& army : armies)
-        if (army.Name == name) return army.ID;
-    ADD_FAILURE() << "no army " << name;
-    return 0;
-}
+using content_sides::IdOf;
 
 /// A bot match without a server: the sandbox's decks, the bot started by the match as in a bot mode, and
 /// every command kept with the turn it was sent in.
@@ -124,8 +94,8 @@ struct BotMatch : ::testing::Test {
         ASSERT_TRUE(h->Ready());
         ASSERT_TRUE(app::Boot());
         h->Step(2);
-        units = ContentArmies(false);
-        spells = ContentArmies(true);
+        units = content_sides::Armies(false);
+        spells = content_sides::Armies(true);
         UnitBalanceManager::Instance().RepaintData(units);
         SpellBalanceManager::Instance().RepaintData(spells);
         auto& user = UserManager::Instance().UserData.emplace();
@@ -244,13 +214,9 @@ TEST_F(BotMatch, ARealMatchPlaysItselfToItsEndPanelWithOneCommandInATurnFromTheS
     Preferences::ChangeBotWins(2); // a new install's 3, raised by two wins
     mode.selfPlay = true;
     mode.isInfiniteFury = true; // every spell is cast early, then the units fight
-    const auto spawn = [&](std::vector<std::tuple<const char*, int, int>> placed, std::vector<const char*> cast) {
-        TestMatchMode::SpawnData data;
-        for (const auto& [name, x, y] : placed)
-            data.unitData.push_back({x, y, IdOf(units, name), 1});
-        for (const char* name : cast)
-            data.spellData.push_back({0, static_cast<int>(IdOf(spells, name)), 1});
-        return data;
+    const auto spawn = [&](const std::vector<content_sides::Placed>& placed,
+                           const std::vector<std::string_view>& cast) {
+        return content_sides::Side(units, spells, placed, cast);
     };
     // Two units a side keep the match short on a loaded machine.
     mode.playerData = spawn({{"Gunner", 1, 1}, {"Tank", 3, 4}}, {"Grenade", "Nurse", "Shield"});

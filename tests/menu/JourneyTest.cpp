@@ -1,9 +1,23 @@
-// One player's way through the main menu by real presses against the game's own server: each button is
-// found in the scene and pressed where it stands on screen. After every step the client holds what a new
-// sign-in would, and after a restart of the menu on a new sign-in it still does.
+// One player's way through the main menu by real presses against the game's own server, over its REST
+// routes and its realtime connection: each button is found in the scene and pressed where it stands on
+// screen, and a match against the computer player is won by taps and drags on the units where they are
+// shown. After every step the client holds what a new sign-in would, and after a restart of the menu on a
+// new sign-in it still does.
 #include "LobbyFixture.h"
 #include "MenuFixture.h"
+#include "app/Online.h"
+#include "battle/logic/MatchData.h"
+#include "battle/match/EndMatchPanelManager.h"
+#include "battle/match/GamePlayManager.h"
+#include "battle/match/GamePlayScene.h"
+#include "battle/match/OnlineMatchMode.h"
+#include "battle/match/VisualSimulation.h"
+#include "battle/units/Aiming.h"
+#include "battle/units/UnitTypes.h"
 #include "deck/TacticsManager.h"
+#include "engine/rendering/Camera.h"
+#include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Slider.h"
 #include "foundation/Notifications.h"
 #include "menu/adverts/AdManager.h"
 #include "menu/chests/ChestDetailsPanel.h"
@@ -20,17 +34,32 @@
 #include "menu/shop/ShopPanel.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
+#include "server/SocketConnectionManager.h"
+
+#include <fstream>
+#include <glm/geometric.hpp>
 
 using ServerConnection::ChestStates;
 
 namespace {
 
 struct Journey : LobbyFixture {
-    std::vector<bool> locks; // every raise of the input lock, in order
+    Journey() { frameSeconds = 1.0f / 30; } // a whole match is played: half the frames of the menu tests
+    std::vector<bool> locks;                // every raise of the input lock, in order
     engine::SubscriptionId lockSub = 0;
 
     void SetUp() override {
         LobbyFixture::SetUp();
+        // The game's own realtime connection in place of the stand-in: the server answers the searches.
+        app::ConnectOnline();
+        auto& socket = SocketConnectionManager::Instance();
+        socket.UseAddress(server->Url());
+        socket.StartConnection();
+        ASSERT_TRUE(Wait([&] { return socket.Registered(); }));
+        // The loading screen that the first scene leaves behind, which opens the match and the way back.
+        auto loading = std::make_unique<LoadScreenManager>();
+        loading->Canvas = Extensions::DontDestroyCanvas()->GetHandle<engine::Canvas>();
+        Extensions::DontDestroyCanvas()->GetObject().Attach(std::move(loading));
         lockSub = Rest::Instance().OnLockGame.Subscribe([this](bool on) { locks.push_back(on); });
         JoinBalance();
         bool shopped = false; // the offers, as the start-up fetches them
@@ -42,7 +71,92 @@ struct Journey : LobbyFixture {
     }
     void TearDown() override {
         Rest::Instance().OnLockGame.Unsubscribe(lockSub);
+        GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
+        SocketConnectionManager::Instance().CloseConnection();
         LobbyFixture::TearDown();
+    }
+    /// The server's timing of a match, in seconds.
+    static nlohmann::json Timing() {
+        return nlohmann::json::parse(std::ifstream(backend::Backend::DefaultContentDir() / "matches.json"))["timing"];
+    }
+    static GamePlayManager* Match() { return GamePlayScene::Instance() ? GamePlayScene::Instance()->Match() : nullptr; }
+    /// The player's gesture for one shot of `shooter` at `target`, both where they are shown: a unit armed by
+    /// a tap takes a second tap on the target; a unit that is pulled back is dragged away from the target,
+    /// as far as its marker needs to land there, or firmly when it fires along its line.
+    void Aim(const GameplaySystem::Data::UniversalUnitData& shooter,
+             const GameplaySystem::Data::UniversalUnitData& target) {
+        const engine::Camera& camera = *engine::Camera::Main();
+        const glm::vec2 from = shooter.VisualUnit->Position(), at = target.VisualUnit->Position();
+        if (dynamic_cast<Visual::SelectableUnit*>(shooter.VisualUnit)) {
+            h->TapAt(camera.WorldToScreen(from));
+            h->Step(3);
+            h->TapAt(camera.WorldToScreen(at));
+            return;
+        }
+        const auto* pulled = dynamic_cast<Visual::DragableUnit*>(shooter.VisualUnit);
+        if (!pulled) return;
+        const float pull = dynamic_cast<const Visual::MarkerUnit*>(pulled)
+                               ? glm::distance(from, at) / pulled->DragSensitivity()
+                               : 2.0f;
+        h->DragAt(camera.WorldToScreen(from), camera.WorldToScreen(from + glm::normalize(from - at) * pull), 12);
+    }
+    /// One frame, the server's clock moved on by the frame's time.
+    void Frame() {
+        clock.Advance(frameSeconds);
+        h->Step();
+    }
+    /// Frames, with the server's clock going along, until `done` holds.
+    bool Along(const std::function<bool()>& done, int frames = 30 * 120) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    /// Plays the match on screen to its end, the server's clock going along with the frames. On each turn
+    /// of ours a unit of ours shoots at the enemy nearest to it that still counts for the end: a unit aimed
+    /// by a tap on its target first, then one whose marker lands where it is pulled to, then one that fires
+    /// along its line. A gesture that sent nothing passes to the next unit.
+    void PlayToTheEnd(GamePlayManager& m) {
+        using GameplaySystem::Data::UniversalUnitData;
+        int ourFrames = 0;
+        std::size_t attempt = 0;
+        m.TurnManager.OnAfterTurnChanged.Subscribe(m.Life(), [&](const Logic::TurnData&) {
+            ourFrames = 0;
+            attempt = 0;
+        });
+        const auto counts = [&](const UniversalUnitData* u) {
+            return !u->IsDead() && u->VisualUnit &&
+                   !GameplaySystem::Modes::MatchMode::CurrentGameMode->InEndGameUnitIgnore(u->UnitID());
+        };
+        const auto rank = [](const UniversalUnitData* u) {
+            if (dynamic_cast<Visual::SelectableUnit*>(u->VisualUnit)) return 0;
+            if (dynamic_cast<Visual::MarkerUnit*>(u->VisualUnit)) return 1;
+            return dynamic_cast<Visual::DragableUnit*>(u->VisualUnit) ? 2 : 3;
+        };
+        for (int frame = 0; frame < 30 * 60 * 20 && m.IsPlaying(); ++frame) {
+            Frame();
+            const bool ours = m.TurnManager.CurrentTeam == Team::Player && m.InputManager.canTouch &&
+                              !m.VisualSimulation->IsExecuting && !m.TurnManager.IsChanging() &&
+                              m.TurnManager.IsCounting();
+            if (!ours || ++ourFrames < 10) continue;
+            ourFrames = 0;
+            std::vector<UniversalUnitData*> shooters;
+            for (int r = 0; r < 3; ++r)
+                for (auto* u : m.PlayerData->Deck())
+                    if (counts(u) && rank(u) == r) shooters.push_back(u);
+            ASSERT_FALSE(shooters.empty()) << "no unit of ours can aim";
+            const UniversalUnitData* shooter = shooters[attempt++ % shooters.size()];
+            const auto from = [&](const UniversalUnitData* u) {
+                return glm::distance(u->VisualUnit->Position(), shooter->VisualUnit->Position());
+            };
+            const UniversalUnitData* target = nullptr;
+            for (const auto* u : m.OpponentData->Deck())
+                if (counts(u) && (!target || from(u) < from(target))) target = u;
+            ASSERT_NE(target, nullptr);
+            Aim(*shooter, *target);
+        }
+        ASSERT_FALSE(m.IsPlaying()) << "the match never ended";
     }
     bool Unlocked() const { return locks.empty() || !locks.back(); }
     /// Presses where the object stands on screen, then lets whatever the press asked of the server finish.
@@ -92,38 +206,83 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     bool given = false; // the chest the first lesson gives
     Rest::Instance().GetTutorialChest([&](auto) { given = true; }, [&](auto) { given = true; }, false);
     ASSERT_TRUE(Wait([&] { return given; }));
-    auto& menu = OpenMenu();
+    MainMenuManager* menu = &OpenMenu();
     MakeDialogueBox();
     ExpectSameAsASignIn("start");
-    auto* lobby = menu.PartAs<MainMenuPanel>("lobby");
+    auto* lobby = menu->PartAs<MainMenuPanel>("lobby");
     ASSERT_NE(lobby, nullptr);
+    const double botWait = Timing()["botWaitSeconds"].get<double>();
 
-    // A search, and its cancel once the button shows.
+    // A search, and its cancel once the button shows: the server's answer ends the wait, and once the time
+    // after which a waiting player meets the computer has passed, no match comes.
     Press(*lobby->playButton);
-    EXPECT_EQ(realtime.Count("find-match"), 1);
+    EXPECT_TRUE(lobby->findingGamePanel->isFindingMatch);
     h->StepSeconds(1);
     Press(*lobby->findingGamePanel->cancelButton);
-    EXPECT_EQ(realtime.Count("cancel-match"), 1);
-    realtime.Answer("cancel-match", {{"userID", Account().ID}});
-    h->Step(2);
-    EXPECT_FALSE(lobby->findingGamePanel->GetObject().ActiveSelf());
+    ASSERT_TRUE(Wait([&] { return !lobby->findingGamePanel->GetObject().ActiveSelf(); }));
+    EXPECT_FALSE(Along([] { return Match() != nullptr; }, static_cast<int>((botWait + 2) / frameSeconds)))
+        << "the cancelled search went on";
     ExpectSameAsASignIn("search");
 
-    // The held chest: started, waited out on both clocks, claimed by a tap and its opening closed.
-    auto& slot = *menu.chestHolders.at(0);
+    // A match against the computer player at its weakest, met once the search has waited long enough,
+    // won by hand and left by the end panel's button.
+    Preferences::ChangeBotWins(-Preferences::BotWins());
+    const auto before = Account();
+    Press(*lobby->playButton);
+    ASSERT_TRUE(Along([] { return Match() && Match()->IsPlaying(); })) << "nobody met";
+    auto* mode =
+        dynamic_cast<GameplaySystem::Modes::OnlineMatchMode*>(GameplaySystem::Modes::MatchMode::CurrentGameMode);
+    ASSERT_TRUE(mode && mode->IsBot());
+    ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(*Match()));
+    ASSERT_TRUE(Along([&] { return mode->HasVerdict(); })) << "the server's verdict";
+    auto& panel = *GamePlayScene::Instance()->endMatchPanelManager;
+    EXPECT_EQ(panel.Shown(), EndMatchPanelManager::State::Winner);
+    h->StepSeconds(2);
+    Press(*panel.exitButton);
+    ASSERT_TRUE(Wait([] { return MainMenuManager::Instance() && MainMenuManager::Instance()->IsReady(); }));
+    h->StepSeconds(1.2f);
+    menu = MainMenuManager::Instance();
+    lobby = menu->PartAs<MainMenuPanel>("lobby");
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_GT(Account().XP, before.XP);
+    EXPECT_GT(Account().Star, before.Star);
+    EXPECT_GT(Account().Flag, before.Flag);
+    ASSERT_EQ(Account().Chests.size(), before.Chests.size() + 1) << "the win's chest";
+    ExpectSameAsASignIn("bot match");
+
+    // The held chest started; the match's chest, locked beside it, skipped for medals.
+    auto& slot = *menu->chestHolders.at(0);
     Press(slot);
     ASSERT_TRUE(ChestDetailsPanel::Instance()->IsOpen());
     Press(*ChestDetailsPanel::Instance()->StartUnlockButton);
     EXPECT_EQ(Account().Chests.at(0).State, ChestStates::UNLOCKING);
     h->StepSeconds(0.5f); // the details slide away
     ExpectSameAsASignIn("chest started");
+    auto* opening = ChestOpenController::Instance();
+    const auto won = Account().Chests.at(1).ID;
+    const auto medals = Account().Medal, starsBeforeSkip = Account().Star;
+    Press(*menu->chestHolders.at(1));
+    ASSERT_TRUE(ChestDetailsPanel::Instance()->IsOpen());
+    const int price = ChestDetailsPanel::Instance()->gemCost;
+    EXPECT_GT(price, 0);
+    Press(*ChestDetailsPanel::Instance()->SkipUnlockButton);
+    ASSERT_TRUE(opening->IsOpen());
+    EXPECT_EQ(Account().Medal + price, medals);
+    EXPECT_GE(Account().Star, starsBeforeSkip + 10) << "the chest's stars";
+    ASSERT_EQ(Account().Chests.size(), 1u);
+    EXPECT_NE(Account().Chests.front().ID, won);
+    ExpectSameAsASignIn("chest skipped");
+    h->StepSeconds(3);
+    Press(*opening->doneButton);
+    EXPECT_FALSE(opening->IsOpen());
+
+    // The held chest waited out on both clocks, claimed by a tap and its opening closed.
     for (int i = 0; i < 1800; ++i)
         UserManager::Instance().OnSecondPassed();
     clock.Advance(1800);
     h->StepSeconds(0.5f);
     ASSERT_EQ(Account().Chests.at(0).State, ChestStates::UNLOCKED);
     Press(slot);
-    auto* opening = ChestOpenController::Instance();
     ASSERT_TRUE(opening->IsOpen());
     EXPECT_TRUE(Account().Chests.empty());
     ExpectSameAsASignIn("chest claimed");
@@ -151,7 +310,7 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     Press(*opening->doneButton);
 
     // A gift from the mailbox.
-    auto* inbox = menu.PartAs<InboxPanel>("inbox");
+    auto* inbox = menu->PartAs<InboxPanel>("inbox");
     ASSERT_NE(inbox, nullptr);
     const auto row = [&](std::uint32_t type, const std::string& url) -> InboxObject* {
         std::vector<InboxObject*> rows;
@@ -174,7 +333,7 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     EXPECT_FALSE(inbox->IsOpen());
 
     // A fixed pack, then timed offers of spell and ultimate cards, each confirmed in the dialogue box.
-    auto* shop = menu.PartAs<ShopPanel>("shop");
+    auto* shop = menu->PartAs<ShopPanel>("shop");
     ASSERT_NE(shop, nullptr);
     auto* box = DialogueBoxSystem::DialogueBoxController::Instance();
     ASSERT_NE(box, nullptr);
@@ -206,7 +365,7 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     EXPECT_FALSE(shop->IsOpen());
 
     // A unit, its ultimate and a spell, each in two presses.
-    auto* upgrade = menu.PartAs<UpgradePanel>("upgrade");
+    auto* upgrade = menu->PartAs<UpgradePanel>("upgrade");
     ASSERT_NE(upgrade, nullptr);
     Press(*lobby->upgradeButton);
     ASSERT_TRUE(upgrade->IsOpen());
@@ -250,7 +409,7 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     Press(*upgrade->BackButton);
 
     // The season's standings.
-    auto* board = menu.PartAs<LeaderboardPanel>("leaderboard");
+    auto* board = menu->PartAs<LeaderboardPanel>("leaderboard");
     ASSERT_NE(board, nullptr);
     Press(*lobby->leaderboardButton);
     ASSERT_TRUE(Wait([&] { return board->GetObject().ActiveSelf(); }));
@@ -260,7 +419,7 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     ExpectSameAsASignIn("leaderboard");
 
     // Every choice of the settings, pressed to the other value.
-    auto* settings = menu.PartAs<SettingsPanel>("settings");
+    auto* settings = menu->PartAs<SettingsPanel>("settings");
     ASSERT_NE(settings, nullptr);
     Press(*lobby->settingButton);
     ASSERT_TRUE(settings->IsOpen());
@@ -274,6 +433,18 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     EXPECT_NE(Preferences::Side(), side);
     EXPECT_NE(Preferences::ColorTeam(), colour);
     EXPECT_NE(Localization::LocalizationManager::Instance().CurrentLanguage, language);
+    // The two volumes, each by a tap along its bar.
+    const auto along = [](const engine::Slider& bar, float share) {
+        glm::vec2 c[4];
+        bar.GetObject().GetComponent<engine::RectTransform>()->WorldCorners(c);
+        return engine::Canvas::WorldToScreen(c[0] + (c[1] - c[0]) * share + (c[3] - c[0]) * 0.5f);
+    };
+    h->TapAt(along(*settings->VolumeSlider, 0.8f));
+    h->Step(2);
+    h->TapAt(along(*settings->MusicSlider, 0.2f));
+    h->Step(2);
+    EXPECT_NEAR(Preferences::SoundMultiplier(), 0.8f, 0.05f);
+    EXPECT_NEAR(Preferences::MusicMultiplier(), 0.2f, 0.05f);
     Press(*settings->CloseButton);
     const auto changedSide = Preferences::Side();
     const auto changedColour = Preferences::ColorTeam();
@@ -286,6 +457,8 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     MakeDialogueBox();
     EXPECT_EQ(Preferences::Side(), changedSide);
     EXPECT_EQ(Preferences::ColorTeam(), changedColour);
+    EXPECT_NEAR(Preferences::SoundMultiplier(), 0.8f, 0.05f);
+    EXPECT_NEAR(Preferences::MusicMultiplier(), 0.2f, 0.05f);
     ExpectSameAsASignIn("after a restart");
     h->StepSeconds(1.5f); // the counters count
     auto* currency = again.PartAs<CurrencyPanel>("currency");

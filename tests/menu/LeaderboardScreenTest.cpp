@@ -47,17 +47,29 @@ TEST_F(MenuFixture, LeaderboardShowsBothListsAndTheSeasonClock) {
 }
 
 TEST_F(MenuFixture, LeaderboardOpensEmptyWhenTheServerFails) {
-    auto* board = Make<LeaderboardPanel>("templates/menu/leaderboard-panel.json");
-    LoopbackServer server;
-    server.Reply(500, "{}");
-    Serve(server.Url("/"));
-    board->Open();
-    ASSERT_TRUE(Until([&] { return board->GetObject().ActiveSelf(); }));
-    EXPECT_TRUE(board->totalLeaderboard.empty());
-    EXPECT_TRUE(Unlocked());
-    board->Close();
-    board->Open(); // no second request in the same visit
-    EXPECT_EQ(server.Requests().size(), 1u);
+    struct Case {
+        const char* name;
+        int status; // 0: the connection is closed unanswered; -1: no server at all
+    } cases[] = {{"refused", 400}, {"failing", 500}, {"silent", 0}, {"gone", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* board = Make<LeaderboardPanel>("templates/menu/leaderboard-panel.json");
+        ASSERT_NE(board, nullptr);
+        LoopbackServer server;
+        server.Reply(c.status, c.status == 0 ? "" : "{}");
+        Serve(c.status < 0 ? "http://127.0.0.1:1/" : server.Url("/"));
+        const std::string kept = Client();
+        locks.clear();
+        board->Open();
+        ASSERT_TRUE(Until([&] { return board->GetObject().ActiveSelf(); }));
+        EXPECT_TRUE(board->totalLeaderboard.empty());
+        EXPECT_TRUE(Unlocked());
+        EXPECT_EQ(Client(), kept);
+        board->Close();
+        board->Open(); // no second request in the same visit
+        if (c.status >= 0) EXPECT_EQ(server.Requests().size(), 1u);
+        board->Close();
+    }
 }
 
 TEST_F(MenuFixture, TheFeedbackAndRatingQuestionsLeaveTheMenuUndimmedAndCanBeDismissed) {

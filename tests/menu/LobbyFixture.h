@@ -63,8 +63,9 @@ struct LobbyFixture : ::testing::Test {
     std::unique_ptr<engine::device::SecureStore> store;
     std::unique_ptr<engine::Harness> h;
     FakeRealtime realtime;
-    backend::ManualClock clock; // the server's time; the client's countdowns are stepped by hand
-    bool lessons = false;       // the tutorial's lessons are shown
+    backend::ManualClock clock;     // the server's time; the client's countdowns are stepped by hand
+    bool lessons = false;           // the tutorial's lessons are shown
+    float frameSeconds = 1.0f / 60; // of each frame the harness steps
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -150,7 +151,7 @@ struct LobbyFixture : ::testing::Test {
         Extensions::SetDontDestroyCanvas(nullptr);
         engine::Runtime::Main().Reset(); // nothing may draw with the old renderer's sprites
         h.reset();
-        h = std::make_unique<engine::Harness>(size);
+        h = std::make_unique<engine::Harness>(size, 1, frameSeconds);
         ASSERT_TRUE(h->Ready());
         engine::Sprites::Clear();
         IconSystem::IconManager::ResetForTests(); // it keeps the flags' sprites

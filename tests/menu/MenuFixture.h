@@ -47,6 +47,17 @@ inline std::string Progress(const User& user) {
         for (const auto& a : *user.Armies)
             armies[a.UUID] = {a.Army ? a.Army->ID : 0, a.Level, a.Cards, a.UltraPowerLevel, a.UltraPowerCards};
     j["armies"] = armies;
+    nlohmann::ordered_json decks = nlohmann::ordered_json::array();
+    if (user.Decks)
+        for (const auto& d : *user.Decks) {
+            nlohmann::ordered_json placed = nlohmann::ordered_json::array();
+            if (d.Armies)
+                for (const auto& a : *d.Armies)
+                    placed.push_back({a.X, a.Y, a.ArmyData ? a.ArmyData->UUID : "", a.ArmyData ? a.ArmyData->Level : 0,
+                                      a.ArmyData ? a.ArmyData->UltraPowerLevel : 0});
+            decks.push_back({d.ID, d.Order, d.IsActive, placed});
+        }
+    j["decks"] = decks;
     nlohmann::ordered_json chests = nlohmann::ordered_json::array();
     for (const auto& c : user.Chests)
         chests.push_back({c.ID, c.Chest ? c.Chest->ID : 0, static_cast<int>(c.State)});

@@ -6,9 +6,9 @@
 #include "Bench.h"
 #include "ai/BotHelper.h"
 #include "app/Boot.h"
+#include "app/ContentSides.h"
 #include "battle/match/GamePlayScene.h"
 #include "battle/match/LocalModes.h"
-#include "engine/assets/Assets.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/rendering/Renderer.h"
 #include "engine/scene/Runtime.h"
@@ -21,7 +21,6 @@
 #include "server/UserManager.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 std::size_t AllocationCount();
@@ -30,37 +29,6 @@ namespace {
 
 using GameplaySystem::Modes::MatchMode;
 using GameplaySystem::Modes::TestMatchMode;
-
-/// The content's armies at level 1, as the server hands them out.
-std::vector<ServerConnection::Army> ContentArmies(bool spells) {
-    const auto content = engine::Assets::LoadJson("server/armies.json");
-    std::vector<ServerConnection::Army> out;
-    for (const auto& item : (*content)[spells ? "spells" : "units"]) {
-        ServerConnection::ArmyData level;
-        level.Level = 1;
-        level.Health = item.value("health", 0u);
-        level.Damage = item["damage"].get<std::uint32_t>();
-        ServerConnection::ArmyData ultimate = level;
-        ultimate.Health = 0;
-        ultimate.Damage = item.value("ultimateDamage", 0u);
-        ServerConnection::Army army;
-        army.ID = item["ID"].get<std::uint32_t>();
-        army.Type = item["type"].get<std::uint32_t>();
-        army.Name = item["name"].get<std::string>();
-        army.MaxLevel = 10;
-        army.Data = std::vector{level};
-        army.UltraPowerData = std::vector{ultimate};
-        out.push_back(std::move(army));
-    }
-    return out;
-}
-
-std::uint32_t IdOf(const std::vector<ServerConnection::Army>& armies, std::string_view name) {
-    for (const auto& army : armies)
-        if (army.Name == name) return army.ID;
-    std::fprintf(stderr, "no army %.*s in the content\n", static_cast<int>(name.size()), name.data());
-    return 0;
-}
 
 struct SelfPlay : TestMatchMode {
     bool IsBot() const override { return true; }
@@ -81,20 +49,15 @@ int Run() {
         engine::Harness h({1280, 720}, 7, 1.0f / 60);
         if (!h.Ready() || !app::Boot()) return 1;
         h.Step(2);
-        const auto units = ContentArmies(false), spells = ContentArmies(true);
+        const auto units = content_sides::Armies(false), spells = content_sides::Armies(true);
         UnitBalanceManager::Instance().RepaintData(units);
         SpellBalanceManager::Instance().RepaintData(spells);
         auto& user = UserManager::Instance().UserData.emplace();
         user.ID = 41;
         user.Username = "Sepehr";
 
-        const auto side = [&](std::vector<std::tuple<const char*, int, int>> placed) {
-            TestMatchMode::SpawnData data;
-            for (const auto& [name, x, y] : placed)
-                data.unitData.push_back({x, y, IdOf(units, name), 1});
-            for (const auto& spell : spells)
-                data.spellData.push_back({0, static_cast<int>(spell.ID), 1});
-            return data;
+        const auto side = [&](const std::vector<content_sides::Placed>& placed) {
+            return content_sides::Side(units, spells, placed, content_sides::AllOf(spells));
         };
         const auto player = side({{"Gunner", 0, 0},
                                   {"Tank", 2, 0},
