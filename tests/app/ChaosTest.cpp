@@ -1,6 +1,9 @@
 // The whole game under seeded random hands, against its own backend failing at random: taps on whatever
 // can be pressed and anywhere else, drags, typing and keys, through the sign-in, the lessons, the menu's
-// panels and the matches. Now and then the hands stop fooling about and look for the way home (the main
+// panels and the matches. Now and then a move has a purpose: a new player signs up, a lesson goes the
+// tutor's way, a match gets an aimed shot, and from the lobby the hands go to a panel, a match or a chest;
+// the frames spent in each place (scene, the panel or card in the middle of the screen, the lesson running)
+// are counted and printed. Now and then the hands stop fooling about and look for the way home (the main
 // menu's lobby, or the sign-in choice) by pressing only what can be pressed, the buttons that lead away
 // first, and following the tutor's finger and drag hints; a screen they can't leave that way is a fault.
 // The sanitizers catch the rest. $ZELKORA_CHAOS_SEEDS (comma-separated, in place of the test's seed),
@@ -17,19 +20,23 @@
 #include "app/SplashScreenManager.h"
 #include "backend/Backend.h"
 #include "backend/Process.h"
+#include "battle/logic/Unit.h"
 #include "battle/match/GamePlayManager.h"
 #include "battle/match/MatchMode.h"
+#include "battle/units/Unit.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/SecureStore.h"
 #include "engine/device/Url.h"
 #include "engine/network/HttpClient.h"
+#include "engine/rendering/Camera.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Runtime.h"
 #include "engine/testing/Harness.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/EventSystem.h"
+#include "engine/widgets/TextInput.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Tag.h"
 #include "server/UserManager.h"
@@ -40,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -136,38 +144,24 @@ struct Chaos : ::testing::Test {
     std::shared_ptr<spdlog::logger> previousLog;
 
     void SetUp() override {
-        engine::device::SetUrlOpener("true");
+        engine::device::SetUrlOpener("true"); // the killed player's presses too
         ResetManagers();
     }
-    void TearDown() override {
-        Stop();
-        engine::device::SetUrlOpener("xdg-open");
-        engine::device::SetDataDirectory({});
-    }
+    void TearDown() override { Stop(); }
     void Stop() {
-        h.reset();
-        if (previousLog) spdlog::set_default_logger(std::exchange(previousLog, nullptr));
-        hints.reset();
-        app::UseEmbedded(nullptr);
-        ResetManagers();
-        server.reset();
-        store.reset();
-        std::filesystem::remove_all(dir);
+        game_start::CloseHome(dir, h, server, [this] {
+            if (previousLog) spdlog::set_default_logger(std::exchange(previousLog, nullptr));
+            hints.reset();
+            ResetManagers();
+        });
     }
     void Start(std::uint64_t seed, double faultRate) {
         Stop();
-        std::filesystem::create_directories(dir / "data");
-        engine::device::SetDataDirectory(dir / "data");
-        store =
-            std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
-        backend::BackendOptions options;
-        options.dataDir = dir / "backend";
-        options.googleSignIn = true;
-        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
+        game_start::OpenHome(dir, store, server, ResetManagers,
+                             [](backend::BackendOptions& o) { o.googleSignIn = true; });
         hints = std::make_shared<LessonHints>();
         previousLog = (engine::log::Get(), spdlog::default_logger());
         spdlog::set_default_logger(std::make_shared<spdlog::logger>("chaos", hints));
-        server = std::make_unique<backend::Backend>(options);
         server->InjectFaults(seed, faultRate);
         ServerConnection::Restful::RestfulManager::Instance().SetCredentialStore(store.get());
         app::UseEmbedded(server.get());
@@ -176,10 +170,27 @@ struct Chaos : ::testing::Test {
         ASSERT_TRUE(app::Boot());
         rng.seed(seed);
     }
-    /// Counts the frames drawn since the last count (presses and drags draw their own) to the scene on show.
+    /// Where the hands are: the scene, what covers the middle of the screen (a menu panel, the sign-in's card, a
+    /// dialogue), and the lesson running.
+    std::string Place() {
+        std::string place = engine::Runtime::Main().ActiveScene().Name();
+        hits.clear();
+        engine::EventSystem::RaycastAll(glm::vec2(size) / 2.0f, hits);
+        std::vector<const engine::Object*> line; // from the hit up to its root
+        for (const engine::Object* o = hits.empty() ? nullptr : hits.front().object; o; o = o->Parent())
+            line.insert(line.begin(), o);
+        // Below the root canvas, and below the menu's holder of panels.
+        if (line.size() > 1) place += "/" + line[1]->Name();
+        if (line.size() > 2 && line[1]->Name() == "Panels") place += "/" + line[2]->Name();
+        if (place.find("Splash") != 0)
+            for (const auto& [id, route] : TutorialManager::Instance().Routes)
+                if (route.IsRunning()) place += "(" + id + ")";
+        return place;
+    }
+    /// Counts the frames drawn since the last count (presses and drags draw their own) to the place on show.
     void Count() {
         const long now = static_cast<long>(engine::Time::FrameCount());
-        framesIn[engine::Runtime::Main().ActiveScene().Name()] += now - frames;
+        if (now != frames) framesIn[Place()] += now - frames;
         frames = now;
     }
     void Step(int count) {
@@ -238,10 +249,95 @@ struct Chaos : ::testing::Test {
         return o && o->ActiveInHierarchy() && Live(*o, h->ScreenPoint(*o));
     }
 
+    /// Presses where the tutor's finger shows, or makes the gesture it shows; false when no finger shows.
+    bool FollowTheTutor() {
+        const auto dragHint = hints ? hints->Current() : LessonHints::Hint();
+        if (!Tag::HasTag("finger") || !Tag::GetObject("finger").ActiveInHierarchy()) return false;
+        if (dragHint && Chance(0.7))
+            h->DragAt(dragHint->first, dragHint->second, 12);
+        else
+            h->TapAt(engine::Canvas::WorldToScreen(Tag::GetObject("finger").transform.Position()));
+        return true;
+    }
+    /// Presses the object at `path` when a press reaches it.
+    bool PressIfLive(const std::string& path) {
+        engine::Object* o = h->Find(path);
+        if (!o || !Live(*o, h->ScreenPoint(*o))) return false;
+        h->TapAt(h->ScreenPoint(*o));
+        return true;
+    }
+
+    /// On the player's turn of a match, a shot at the weakest enemy by the first unit that can make one: a
+    /// rocket launcher is tapped, then its target; any other is pulled straight away from it. False when it is
+    /// no time to shoot.
+    bool AimedShot() {
+        GamePlayManager* m = GamePlayManager::Instance;
+        auto* camera = engine::Camera::Main();
+        if (!m || !camera || !m->IsPlaying() || !m->TurnManager.HasTimer() ||
+            m->TurnManager.CurrentTeam != ::Team::Player || !m->InputManager.canTouch || m->TurnManager.IsChanging() ||
+            (m->VisualSimulation && m->VisualSimulation->IsExecuting) || !m->PlayerData || !m->OpponentData)
+            return false;
+        const GameplaySystem::Data::UniversalUnitData *target = nullptr, *shooter = nullptr;
+        for (const auto* u : m->OpponentData->Deck())
+            if (!u->IsDead() && u->VisualUnit && (!target || u->LogicUnit->Health() < target->LogicUnit->Health()))
+                target = u;
+        for (const auto* u : m->PlayerData->Deck())
+            if (!shooter && !u->IsDead() && u->VisualUnit && Chance(0.5)) shooter = u;
+        if (!target || !shooter) return false;
+        const glm::vec2 from = shooter->VisualUnit->Position(), aim = target->VisualUnit->Position();
+        if (shooter->UnitID() == 2) {
+            h->TapAt(camera->WorldToScreen(from));
+            Step(6);
+            h->TapAt(camera->WorldToScreen(aim));
+        } else {
+            h->DragAt(camera->WorldToScreen(from), camera->WorldToScreen(from - glm::normalize(aim - from) * 2.0f), 14);
+        }
+        return true;
+    }
+
+    int registrations = 0; // names tried, each new: a register that failed may have taken the last one
+    /// A move with a purpose: a new player signs up, a lesson goes the tutor's way, and from the menu's lobby
+    /// the hands go somewhere: a panel, a match, a chest.
+    void Purpose() {
+        static const char* const places[] = {
+            "MenuCanvas/Lobby/Left/Shop",     "MenuCanvas/Lobby/Left/Leaderboard",
+            "MenuCanvas/Lobby/Left/Inbox",    "MenuCanvas/Lobby/Right/Settings",
+            "MenuCanvas/Lobby/Right/Upgrade", "MenuCanvas/Lobby/Right/Tactics",
+            "MenuCanvas/Lobby/Play",          "MenuCanvas/Lobby/Train",
+            "MenuCanvas/Lobby/FreeChest",     "MenuCanvas/Header/Profile",
+            "MenuCanvas/Currency/Stars/Plus",
+        };
+        if (engine::Object* field = h->Find("SplashCanvas/UsernamePanel/Content/Card/Field");
+            field && Live(*field, h->ScreenPoint(*field))) {
+            h->TapAt(h->ScreenPoint(*field));
+            Step(2);
+            h->Key(SDLK_END);
+            if (auto* input = field->GetComponent<engine::TextInput>())
+                for (int i = 0; i < 64 && !input->GetText().empty(); ++i)
+                    h->Key(SDLK_BACKSPACE);
+            h->Type("chaos" + std::to_string(rng() % 1000) + "n" + std::to_string(++registrations));
+            Step(2);
+            PressIfLive("SplashCanvas/UsernamePanel/Content/Card/Register");
+        } else if (PressIfLive("SplashCanvas/SignInChoice/Content/Card/Username")) {
+        } else if (FollowTheTutor()) {
+        } else if (AimedShot()) {
+        } else if (Home()) {
+            PressIfLive(places[std::uniform_int_distribution<std::size_t>(0, std::size(places) - 1)(rng)]);
+        } else {
+            auto buttons = Pressable();
+            if (!buttons.empty()) h->TapAt(h->ScreenPoint(*Pick(buttons)));
+        }
+        Step(std::uniform_int_distribution<int>(2, 20)(rng));
+    }
+
     /// One move of the random hands.
     void Fool() {
         const int move = std::uniform_int_distribution<int>(0, 99)(rng);
-        if (move < 45) {
+        if (move < 30) {
+            Purpose();
+            return;
+        }
+        if (move < 55) {
             auto buttons = Pressable();
             if (!buttons.empty()) h->TapAt(h->ScreenPoint(*Pick(buttons)));
         } else if (move < 60) {
@@ -292,12 +388,7 @@ struct Chaos : ::testing::Test {
                 Step(std::uniform_int_distribution<int>(5, 40)(rng));
                 continue;
             }
-            const auto dragHint = hints ? hints->Current() : LessonHints::Hint();
-            const bool pointing = Tag::HasTag("finger") && Tag::GetObject("finger").ActiveInHierarchy();
-            if (pointing && dragHint && Chance(0.7)) {
-                h->DragAt(dragHint->first, dragHint->second, 12);
-            } else if (pointing && Chance(0.7)) {
-                h->TapAt(engine::Canvas::WorldToScreen(Tag::GetObject("finger").transform.Position()));
+            if (Chance(0.7) && FollowTheTutor()) {
             } else if (Chance(0.8)) {
                 auto buttons = Pressable();
                 std::vector<engine::Object*> leading;
@@ -335,15 +426,18 @@ TEST_P(RandomHands, OnAFailingBackendNeverFindAScreenWithoutAWayHome) {
     for (const auto seed : Seeds(GetParam())) {
         framesIn.clear();
         Start(seed, 0.05);
+        // Odd seeds begin as a new player, led through the lessons; even ones as a player past them, for whom
+        // the menu opens at once.
+        if (seed % 2 == 0) TutorialManager::Instance().IsFullUnlocked = true;
         frames = static_cast<long>(engine::Time::FrameCount());
         const auto began = std::chrono::steady_clock::now();
         int looks = 0, stuck = 0, playing = 0;
         long nextLook = every;
-        long nextReport = 20000;
+        long nextReport = 5000;
         while (frames < perSeed) {
             Fool();
             if (frames >= nextReport) { // the long run shows how far it is
-                nextReport += 20000;
+                nextReport += 5000;
                 std::string where;
                 for (const auto& [scene, count] : framesIn)
                     where += " " + scene + "=" + std::to_string(count);

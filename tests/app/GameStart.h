@@ -109,9 +109,10 @@ inline void Register(engine::Harness& h, const std::string& name) {
 
 /// A new player's corner for a test, made afresh in `dir`: the game's data folder with its credential `store`,
 /// the browser silenced, the managers made anew by `reset`, and an embedded `server` keeping its accounts beside
-/// them (its password hashing at the cheapest).
+/// them (its password hashing at the cheapest), its options first handed to `adjust` when there is one.
 inline void OpenHome(const std::filesystem::path& dir, std::unique_ptr<engine::device::SecureStore>& store,
-                     std::unique_ptr<backend::Backend>& server, const std::function<void()>& reset) {
+                     std::unique_ptr<backend::Backend>& server, const std::function<void()>& reset,
+                     const std::function<void(backend::BackendOptions&)>& adjust = {}) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "data");
     engine::device::SetDataDirectory(dir / "data");
@@ -121,6 +122,7 @@ inline void OpenHome(const std::filesystem::path& dir, std::unique_ptr<engine::d
     backend::BackendOptions options;
     options.dataDir = dir / "backend";
     options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
+    if (adjust) adjust(options);
     server = std::make_unique<backend::Backend>(options);
 }
 

@@ -103,33 +103,20 @@ struct PlayOnline : ::testing::Test {
     double serverTurn = 0; // seconds the server allows a turn
 
     void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "data");
-        WriteContent(content.parent_path(), 0); // the computer is met at once
-        const auto timing = nlohmann::json::parse(std::ifstream(content / "matches.json"))["timing"];
-        serverTurn = timing["turnSeconds"].get<double>() + timing["playbackSeconds"].get<double>();
-        engine::device::SetDataDirectory(dir / "data");
-        store =
-            std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
-        ResetManagers();
-        backend::BackendOptions options;
-        options.dataDir = dir / "backend";
-        options.contentDir = content;
-        options.clock = &clock;
-        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
-        server = std::make_unique<backend::Backend>(options);
+        game_start::OpenHome(dir, store, server, ResetManagers, [this](backend::BackendOptions& options) {
+            WriteContent(content.parent_path(), 0); // the computer is met at once
+            const auto timing = nlohmann::json::parse(std::ifstream(content / "matches.json"))["timing"];
+            serverTurn = timing["turnSeconds"].get<double>() + timing["playbackSeconds"].get<double>();
+            options.contentDir = content;
+            options.clock = &clock;
+        });
         ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), nullptr, 11, 1.0f / 15));
         TutorialManager::Instance().IsFullUnlocked = true; // a player past the lessons: the menu opens
         h->Step(2);
     }
     void TearDown() override {
         MatchMode::CurrentGameMode = nullptr;
-        h.reset();
-        app::UseEmbedded(nullptr);
-        ResetManagers();
-        server.reset();
-        engine::device::SetDataDirectory({});
-        std::filesystem::remove_all(dir);
+        game_start::CloseHome(dir, h, server, ResetManagers);
     }
     /// Frames, with the network's replies let in between, until `done` holds (at most `seconds` of real time).
     bool Until(const std::function<bool()>& done, double seconds = 240) {

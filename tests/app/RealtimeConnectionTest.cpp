@@ -1,6 +1,7 @@
 // The realtime connection against the real embedded backend: the envelope as the server reads it, the
 // account's token in the handshake as the proof of "register", and a new registration after the server
 // has gone and come back.
+#include "GameStart.h"
 #include "app/Services.h"
 #include "backend/Backend.h"
 #include "engine/core/Time.h"
@@ -67,15 +68,13 @@ struct RealtimeConnection : ::testing::Test {
         std::filesystem::temp_directory_path() / ("zelkora-realtime-" + std::to_string(getpid()));
     std::unique_ptr<engine::device::SecureStore> store;
     std::unique_ptr<backend::Backend> server;
+    backend::BackendOptions options; // the server's, kept for its restarts
     int registered = 0, dropped = 0;
 
     void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        engine::device::SetDataDirectory(dir);
         engine::Runtime::Main().Reset();
-        store = std::make_unique<engine::device::SecureStore>(dir / "s.sealed", dir / "s.key", nullptr);
-        Start(0);
+        game_start::OpenHome(dir, store, server, game_start::ResetAccountManagers,
+                             [this](backend::BackendOptions& o) { options = o; });
         Rest::Instance().SetCredentialStore(store.get());
         app::UseEmbedded(server.get());
         auto& socket = SocketConnectionManager::Instance();
@@ -84,19 +83,13 @@ struct RealtimeConnection : ::testing::Test {
     }
     void TearDown() override {
         SocketConnectionManager::ResetForTests();
-        app::UseEmbedded(nullptr);
-        Rest::ResetForTests();
-        UserManager::ResetForTests();
-        server.reset();
+        std::unique_ptr<engine::Harness> none; // these tests drive the runtime without a window
+        game_start::CloseHome(dir, none, server, game_start::ResetAccountManagers);
         engine::Runtime::Main().Reset();
-        engine::device::SetDataDirectory({});
-        std::filesystem::remove_all(dir);
     }
+    /// The server again, on `port`, with the accounts it kept.
     void Start(std::uint16_t port) {
-        backend::BackendOptions options;
-        options.dataDir = dir / "backend";
         options.port = port;
-        options.accounts = {.hashOps = crypto_pwhash_OPSLIMIT_MIN, .hashMemory = crypto_pwhash_MEMLIMIT_MIN};
         server = std::make_unique<backend::Backend>(options);
     }
     static bool Until(const std::function<bool()>& done, double seconds = 120) { // a loaded machine is slow
