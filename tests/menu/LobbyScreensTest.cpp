@@ -1,7 +1,8 @@
 // Every screen of the menu in both languages at the three shapes of screen, saved as pictures (into
 // $ZELKORA_SCREENSHOTS, else ./screens): the lobby and its search, settings, the shop's three sections, the
 // mailbox and a mail, both upgrade tabs, the standings, a chest's details, its opening with the advert card,
-// the stand-in advert, the reward panel, the feedback question, the rate-us question and the criticism form.
+// the stand-in advert while it runs and once watched, the reward panel, the feedback question, the rate-us
+// question and the criticism form.
 #include "LobbyFixture.h"
 #include "backend/Store.h"
 #include "foundation/Notifications.h"
@@ -162,7 +163,9 @@ TEST_P(EveryScreen, InBothLanguages) {
         auto* advert = Extensions::DontDestroyCanvas()->GetObject().GetComponentInChildren<Menu::AdStandIn>();
         ASSERT_NE(advert, nullptr);
         Shot("advert-" + tag);
-        advert->Close(); // early: nothing is asked of the server
+        h->StepSeconds(4); // watched to the end: the close button offers the bonus
+        Shot("advert-watched-" + tag);
+        engine::Object::Destroy(&advert->GetObject()); // taken away unclosed: nothing is asked of the server
         h->StepSeconds(0.5f);
         opening->Close();
         h->Step();

@@ -14,6 +14,7 @@
 #include "foundation/Icons.h"
 #include "foundation/Notifications.h"
 #include "foundation/TimeManager.h"
+#include "menu/adverts/AdManager.h"
 #include "menu/chests/RewardVisual.h"
 #include "menu/shop/Purchase.h"
 #include "menu/shop/ShopManager.h"
@@ -253,6 +254,8 @@ void DynamicShopUI::Repaint() {
         if (informationButton) informationButton->GetObject().SetActive(true);
         ChangeVisualState();
     }
+    // An advert offer readies its advert while it can still be bought.
+    if (shop.Type == ShopTypes::AD && !offer->isPurchased) AdManager::Instance().shopAD.Load();
     StartTask(SetShopIcon());
     SetShopName();
     if (packPriceText) {
