@@ -12,15 +12,6 @@
 namespace engine::audio {
 
 namespace {
-// The samples' duration as the device holds them.
-float ChunkLength(const Mix_Chunk& chunk) {
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    if (!Mix_QuerySpec(&rate, &format, &channels) || rate <= 0) return 0;
-    const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-    return static_cast<float>(chunk.alen) / static_cast<float>(frameBytes * rate);
-}
-
 std::optional<float> FileLength(const std::string& path) {
     OggVorbis_File vf;
     if (ov_fopen(path.c_str(), &vf) != 0) return std::nullopt;
@@ -31,8 +22,8 @@ std::optional<float> FileLength(const std::string& path) {
 }
 } // namespace
 
-AudioClip::AudioClip(std::string asset, Kind kind, float length, Mix_Chunk* chunk)
-    : asset(std::move(asset)), kind(kind), length(length), chunk(chunk) {}
+AudioClip::AudioClip(std::string asset, Kind kind, float length)
+    : asset(std::move(asset)), kind(kind), length(length) {}
 
 AudioClip::~AudioClip() {
     if (chunk) Mix_FreeChunk(chunk); // halts any channel still playing it
@@ -40,10 +31,8 @@ AudioClip::~AudioClip() {
 
 std::shared_ptr<AudioClip> AudioClip::Load(std::string_view asset, Kind kind) {
     static std::map<std::pair<std::string, Kind>, std::weak_ptr<AudioClip>> loaded;
-    const bool silent = Mixer::Main().Silent();
     auto& slot = loaded[{std::string(asset), kind}];
-    // A clip read while there was no device is read again once there is one.
-    if (auto clip = slot.lock(); clip && (clip->chunk || kind == Kind::Stream || silent)) return clip;
+    if (auto clip = slot.lock()) return clip;
 
     const std::string path = Assets::PathOf(asset).string();
     if (!Assets::Exists(asset)) {
@@ -55,18 +44,20 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view asset, Kind kind) {
         log::Error("{}: not a readable Ogg Vorbis file", asset);
         return nullptr;
     }
-    Mix_Chunk* chunk = nullptr;
-    if (kind == Kind::Effect && !silent) {
-        chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) {
-            log::Error("{}: can't be decoded: {}", asset, Mix_GetError());
-            return nullptr;
-        }
-        length = ChunkLength(*chunk);
-    }
-    auto clip = std::make_shared<AudioClip>(std::string(asset), kind, *length, chunk);
+    auto clip = std::make_shared<AudioClip>(std::string(asset), kind, *length);
     slot = clip;
     return clip;
+}
+
+Mix_Chunk* AudioClip::Chunk() const {
+    if (chunk || undecodable || kind != Kind::Effect || Mixer::Main().Silent()) return chunk;
+    // A short effect decodes in a millisecond or two.
+    chunk = Mix_LoadWAV(Assets::PathOf(asset).string().c_str());
+    if (!chunk) {
+        undecodable = true;
+        log::Error("{}: can't be decoded: {}", asset, Mix_GetError());
+    }
+    return chunk;
 }
 
 } // namespace engine::audio

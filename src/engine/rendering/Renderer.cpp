@@ -208,6 +208,10 @@ void Renderer::Flush(const View& view, glm::vec2 output) {
         mixed = !SameBatch(items[sorted[i]], items[sorted[0]]);
     if (mixed) Regroup(0, count);
 
+    // Pictures not read yet are read side by side, each on a thread of its own, while the batches are made.
+    for (const DrawItem& item : items)
+        if (item.texture) item.texture->Prefetch();
+
     // Each batch gets its own copy of the vertices it uses, in pixels: SDL looks at every vertex it is
     // handed on every call.
     const bool premultiply = Texture::Premultiplied();

@@ -25,6 +25,19 @@ std::vector<std::uint32_t>& Scratch() {
     return scratch;
 }
 
+// RGBA8 pixels, straight alpha in `src`, premultiplied into `dst` (which may be `src`).
+void PremultiplyRow(const std::uint8_t* src, std::uint8_t* dst, int pixels) {
+    for (int i = 0; i < pixels * 4; i += 4) {
+        const unsigned a = src[i + 3];
+        // x * a / 255, rounded, without a division
+        for (int c = 0; c < 3; ++c) {
+            const unsigned t = src[i + c] * a + 128;
+            dst[i + c] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+        }
+        dst[i + 3] = static_cast<std::uint8_t>(a);
+    }
+}
+
 SDL_Texture* MakeSdlTexture(int w, int h, int access) {
     if (!device) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(device, SDL_PIXELFORMAT_RGBA32, access, w, h);
@@ -44,6 +57,7 @@ Texture::Texture(int width, int height, SDL_Texture* texture) : width(width), he
 
 Texture::~Texture() {
     std::erase(Live(), this);
+    if (reading.valid()) SDL_FreeSurface(reading.get());
     if (texture) SDL_DestroyTexture(texture);
 }
 
@@ -106,9 +120,23 @@ std::unique_ptr<Texture> Texture::LoadWhenDrawn(const std::string& path) {
     return texture;
 }
 
+void Texture::StartReading() const {
+    if (!device || failedOn == device) return;
+    readFor = device;
+    reading = std::async(std::launch::async, ReadPixels, deferred, premultiplied);
+}
+
 void Texture::Realize() const {
     if (!device || failedOn == device) return;
-    SDL_Surface* rgba = ReadRgba(deferred);
+    SDL_Surface* rgba = nullptr;
+    if (reading.valid()) {
+        rgba = reading.get();
+        if (readFor != device) { // read for a renderer that has gone, and premultiplied as that one wanted
+            SDL_FreeSurface(rgba);
+            rgba = nullptr;
+        }
+    }
+    if (!rgba) rgba = ReadPixels(deferred, premultiplied);
     if (rgba && (rgba->w != width || rgba->h != height)) {
         log::Error("{}: the picture changed size since it was listed", deferred);
         SDL_FreeSurface(rgba);
@@ -119,12 +147,21 @@ void Texture::Realize() const {
         return;
     }
     texture = MakeSdlTexture(width, height, SDL_TEXTUREACCESS_STATIC);
-    if (texture)
-        const_cast<Texture*>(this)->Update(0, 0, width, height, static_cast<const std::uint32_t*>(rgba->pixels),
-                                           rgba->pitch);
-    else
+    if (!texture)
         failedOn = device;
+    else if (SDL_UpdateTexture(texture, nullptr, rgba->pixels, rgba->pitch) != 0) // premultiplied already
+        log::Error("can't update a texture: {}", SDL_GetError());
     SDL_FreeSurface(rgba);
+}
+
+SDL_Surface* Texture::ReadPixels(std::string path, bool premultiply) {
+    SDL_Surface* rgba = ReadRgba(path);
+    if (!rgba || !premultiply) return rgba;
+    for (int row = 0; row < rgba->h; ++row) {
+        auto* p = static_cast<std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(row) * rgba->pitch;
+        PremultiplyRow(p, p, rgba->w);
+    }
+    return rgba;
 }
 
 SDL_Surface* Texture::ReadRgba(const std::string& path) {
@@ -194,15 +231,7 @@ void Texture::Update(int x, int y, int w, int h, const std::uint32_t* pixels, in
                 reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(top + row) * pitch;
             auto* dst = reinterpret_cast<std::uint8_t*>(scratch.data() +
                                                         static_cast<std::size_t>(row) * static_cast<std::size_t>(w));
-            for (int i = 0; i < w * 4; i += 4) {
-                const unsigned a = src[i + 3];
-                // x * a / 255, rounded, without a division
-                for (int c = 0; c < 3; ++c) {
-                    const unsigned t = src[i + c] * a + 128;
-                    dst[i + c] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-                }
-                dst[i + 3] = static_cast<std::uint8_t>(a);
-            }
+            PremultiplyRow(src, dst, w);
         }
         const SDL_Rect part{x, y + top, w, rows};
         if (SDL_UpdateTexture(texture, &part, scratch.data(), w * 4) != 0) {

@@ -7,6 +7,7 @@
 #include <SDL_render.h>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,12 @@ public:
         if (!texture && !deferred.empty()) Realize();
         return texture;
     }
+    /// For a picture read when drawn and not read yet: starts reading it on a thread of its own, so that
+    /// the pictures a frame needs are read side by side, or one that will be needed soon is read meanwhile.
+    /// Sdl() then waits for that read. Does nothing for any other texture.
+    void Prefetch() const {
+        if (!texture && !deferred.empty() && !reading.valid()) StartReading();
+    }
 
     /// The renderer new textures are made on; null makes size-only textures. Setting another renderer (or
     /// null) releases the SDL_Texture of every live texture first.
@@ -52,11 +59,17 @@ public:
 private:
     static std::unique_ptr<Texture> FromSurface(SDL_Surface* loaded, const std::string& name);
     static SDL_Surface* ReadRgba(const std::string& path);
+    /// Decodes, converts and (for a renderer that blends premultiplied alpha) premultiplies; safe on any
+    /// thread.
+    static SDL_Surface* ReadPixels(std::string path, bool premultiply);
     void Realize() const;
+    void StartReading() const;
     int width, height;
     mutable SDL_Texture* texture;
-    std::string deferred;             // the file of a texture read when drawn
-    mutable SDL_Renderer* failedOn{}; // the renderer on which reading it failed, so that it is tried once
+    std::string deferred;                      // the file of a texture read when drawn
+    mutable SDL_Renderer* failedOn{};          // the renderer on which reading it failed, so that it is tried once
+    mutable std::future<SDL_Surface*> reading; // a read under way, for the renderer `readFor`
+    mutable SDL_Renderer* readFor{};
 };
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -95,7 +96,12 @@ private:
 
     int pageSize, maxPages;
     std::vector<Page> pages;
-    std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
+    // The table's nodes come from a buffer of its own, so that a glyph met for the first time (a digit the
+    // turn clock has not shown yet) costs no allocation of the frame; past some thousand glyphs it grows
+    // from the heap.
+    std::pmr::monotonic_buffer_resource arena{64 * 1024};
+    std::pmr::unsynchronized_pool_resource nodes{&arena};
+    std::pmr::unordered_map<std::uint64_t, AtlasGlyph> glyphs{&nodes};
     std::unique_ptr<GlyphTextureBackend> backend;
     FT_Stroker stroker = nullptr;
     std::uint64_t generation = 1;

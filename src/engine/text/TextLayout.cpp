@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <raqm.h>
+#include <type_traits>
 
 namespace engine {
 
@@ -101,20 +102,22 @@ void TextLayout::Shape() {
     clusterStart.assign(n, 0);
     paragraphGlyphs.clear();
     paragraphFirstGlyph.clear();
-    std::vector<FriBidiCharType> types;
-    std::vector<FriBidiBracketType> brackets;
     for (auto [start, end] : paragraphs) {
         paragraphFirstGlyph.push_back(static_cast<std::uint32_t>(paragraphGlyphs.size()));
         const auto len = static_cast<FriBidiStrIndex>(end - start);
         if (len == 0) continue;
         const auto* chars = reinterpret_cast<const FriBidiChar*>(styled.chars.data() + start);
-        types.resize(static_cast<std::size_t>(len));
-        brackets.resize(static_cast<std::size_t>(len));
-        fribidi_get_bidi_types(chars, len, types.data());
-        fribidi_get_bracket_types(chars, len, types.data(), brackets.data());
+        bidiTypes.resize(static_cast<std::size_t>(len));
+        bidiBrackets.resize(static_cast<std::size_t>(len));
+        static_assert(std::is_same_v<FriBidiCharType, std::uint32_t> &&
+                      std::is_same_v<FriBidiBracketType, std::uint32_t>);
+        FriBidiCharType* types = bidiTypes.data();
+        FriBidiBracketType* brackets = bidiBrackets.data();
+        fribidi_get_bidi_types(chars, len, types);
+        fribidi_get_bracket_types(chars, len, types, brackets);
         FriBidiParType base = rtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
         auto* paragraphLevels = reinterpret_cast<FriBidiLevel*>(levels.data() + start);
-        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &base, paragraphLevels) == 0)
+        if (fribidi_get_par_embedding_levels_ex(types, brackets, len, &base, paragraphLevels) == 0)
             std::fill(paragraphLevels, paragraphLevels + len, static_cast<FriBidiLevel>(rtl ? 1 : 0));
         const auto first = paragraphGlyphs.size();
         ShapeRange(start, end, paragraphGlyphs);

@@ -151,6 +151,9 @@ private:
     std::vector<std::uint8_t> clusterStart;
     std::vector<Shaped> paragraphGlyphs; // each paragraph shaped as one line, in visual order
     std::vector<std::uint32_t> paragraphFirstGlyph;
+    // The bidi classes of a paragraph (FriBidiCharType and FriBidiBracketType, both 32 bits), kept so that
+    // shaping a new text of no greater length allocates nothing.
+    std::vector<std::uint32_t> bidiTypes, bidiBrackets;
     bool rtl = false;
 
     // Geometry.

@@ -62,8 +62,10 @@ struct AudioTest : ::testing::Test {
 TEST_F(AudioTest, ClipAndMusicPlayAndEndOnTheDummyDevice) {
     ASSERT_TRUE(Mixer::Main().Open(4));
     auto blip = AudioClip::Load("sounds/blip.ogg");
-    ASSERT_TRUE(blip && blip->Chunk());
+    ASSERT_TRUE(blip);
+    EXPECT_FALSE(blip->Decoded()); // an effect takes memory only once it is played
     EXPECT_NEAR(blip->Length(), 1.0f, 0.01f);
+    ASSERT_TRUE(blip->Chunk());
     EXPECT_EQ(AudioClip::Load("sounds/blip.ogg"), blip); // loaded once
 
     auto& source = Object::Create("Speaker").AddComponent<AudioSource>();

@@ -51,6 +51,7 @@ TEST_F(RenderTest, AtlasSpritesDrawSlicedTeamColouredAndInOneBatch) {
     auto& frame = AddBox({10, 10}, {180, 90}, Color::White());
     frame.spec.sprite = Sprites::Get("dev/slice/frame");
     frame.spec.sliced = true;
+    frame.spec.sprite->texture->Prefetch(); // read ahead of its first draw: the same pixels arrive
     for (auto [skin, y] : {std::pair("dev/flag/cloth@blue", 120.0f), std::pair("dev/flag/cloth@red", 40.0f)}) {
         Object& flag = Object::Create(skin);
         flag.transform.SetLocalPosition({210, y});
