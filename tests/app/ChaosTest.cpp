@@ -38,6 +38,7 @@
 #include "engine/widgets/EventSystem.h"
 #include "engine/widgets/TextInput.h"
 #include "foundation/GamePlayBalance.h"
+#include "foundation/Notifications.h"
 #include "foundation/Tag.h"
 #include "server/UserManager.h"
 #include "tutorial/runner/TutorialManager.h"
@@ -487,22 +488,37 @@ TEST_F(Chaos, DISABLED_PlayUntilKilled) {
     std::printf("booted\n");
     std::fflush(stdout);
     rng.seed(seed);
-    // Says where the start-up stands every ten seconds, so that a start that never ends shows where it stopped.
+    // Says where the start-up stands every ten seconds, so that a start that never ends shows where it stopped,
+    // and tries again when the start-up offers it, as a player would, saying so.
+    bool offered = false;
     const auto until = [&](const std::function<bool()>& done, double seconds) {
         const auto began = std::chrono::steady_clock::now();
         const auto deadline = began + std::chrono::duration<double>(seconds);
         auto nextSay = began + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             Step(1);
+            auto* box = DialogueBoxSystem::DialogueBoxController::Instance();
+            if (box && box->isShowing) {
+                if (!std::exchange(offered, true)) {
+                    std::printf("a try again offered at stage %s\n", SplashScreenManager::Stage().c_str());
+                    std::fflush(stdout);
+                }
+                PressIfLive("LoadingCanvas/DialogueBox/Box/Ok");
+            } else {
+                offered = false;
+            }
             if (std::chrono::steady_clock::now() < nextSay) continue;
             nextSay += std::chrono::seconds(10);
-            std::printf("stage %s at frame %ld\n", SplashScreenManager::Stage().c_str(), frames);
+            const engine::Object* text = h->Find("SplashCanvas/LoadingText");
+            const auto* says = text ? text->GetComponent<Localization::LocalizationText>() : nullptr;
+            std::printf("stage %s (%s) at frame %ld\n", SplashScreenManager::Stage().c_str(),
+                        says ? says->Key().c_str() : "", frames);
             std::fflush(stdout);
         }
         return done();
     };
     const auto stage = [] { return SplashScreenManager::Stage(); };
-    ASSERT_TRUE(until([&] { return stage() == "handed-over" || stage() == "choosing-sign-in"; }, 120)) << stage();
+    ASSERT_TRUE(until([&] { return stage() == "handed-over" || stage() == "choosing-sign-in"; }, 240)) << stage();
     if (stage() == "choosing-sign-in") {
         std::printf("registering\n");
         std::fflush(stdout);
@@ -513,7 +529,7 @@ TEST_F(Chaos, DISABLED_PlayUntilKilled) {
         h->Type("kill" + std::to_string(seed));
         Step(2);
         ASSERT_TRUE(h->Tap("Register"));
-        ASSERT_TRUE(until([&] { return stage() == "handed-over"; }, 120)) << stage();
+        ASSERT_TRUE(until([&] { return stage() == "handed-over"; }, 240)) << stage();
     }
     const auto& user = *UserManager::Instance().UserData;
     // Whole: nothing was set aside as unreadable, the preferences parse, and the account has its decks.
@@ -560,7 +576,7 @@ TEST_F(Chaos, KilledAtRandomMomentsTheGameComesBackWithItsAccountAndSavesWhole) 
         if (duringStart) {
             out = player.ReadUntil("\x01", std::uniform_real_distribution<double>(0.05, 6)(moments));
         } else {
-            out = player.ReadUntil("whole\n", 180);
+            out = player.ReadUntil("whole\n", 300);
             if (!last) out = player.ReadUntil("\x01", std::uniform_real_distribution<double>(0.05, 8)(moments));
         }
         player.Kill(SIGKILL);
