@@ -136,6 +136,7 @@ struct Journey : LobbyFixture {
         };
         for (int frame = 0; frame < 30 * 60 * 20 && m.IsPlaying(); ++frame) {
             Frame();
+            ASSERT_EQ(Match(), &m) << "the match was left before its end";
             const bool ours = m.TurnManager.CurrentTeam == Team::Player && m.InputManager.canTouch &&
                               !m.VisualSimulation->IsExecuting && !m.TurnManager.IsChanging() &&
                               m.TurnManager.IsCounting();
@@ -227,6 +228,10 @@ TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestar
     // A match against the computer player at its weakest, met once the search has waited long enough,
     // won by hand and left by the end panel's button.
     Preferences::ChangeBotWins(-Preferences::BotWins());
+    // The sign-ins above ended the session the connection was opened with; it opens again with the current
+    // one, as after the game's own sign-in, so that a drop in the match can reconnect.
+    SocketConnectionManager::Instance().StartConnection();
+    ASSERT_TRUE(Wait([] { return SocketConnectionManager::Instance().Registered(); }));
     const auto before = Account();
     Press(*lobby->playButton);
     ASSERT_TRUE(Along([] { return Match() && Match()->IsPlaying(); })) << "nobody met";

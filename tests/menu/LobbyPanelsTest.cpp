@@ -148,6 +148,15 @@ TEST_F(LobbyFixture, ASearchEndsWhenCancelledWhenTheLinkDropsOrWhenACancelGoesUn
     h->Step(2);
     EXPECT_FALSE(search.isFindingMatch);
     EXPECT_FALSE(search.GetObject().ActiveSelf());
+
+    // No connection at all: nothing can answer the cancel, so the wait ends with it.
+    realtime.connected = false;
+    start();
+    cancel();
+    h->Step(2);
+    EXPECT_FALSE(search.isFindingMatch);
+    EXPECT_FALSE(search.GetObject().ActiveSelf());
+    realtime.connected = true;
 }
 
 TEST_F(LobbyFixture, TheCountersCountFromWhatWasLastShownToTheAccountsValues) {
