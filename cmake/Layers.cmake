@@ -12,7 +12,7 @@ endfunction()
 
 # One GoogleTest program for each test folder; every TEST becomes a CTest case.
 function(zelkora_tests name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -22,5 +22,10 @@ function(zelkora_tests name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZELKORA_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   # The test preset sets the drivers (offscreen video, dummy audio); assets are found beside bin/.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # TIMEOUT, when given, is each case's limit in seconds in place of the preset's.
+  if(ARG_TIMEOUT)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()

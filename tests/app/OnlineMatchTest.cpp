@@ -835,6 +835,27 @@ TEST_F(OnlineMatch, ACommandNoDeviceBuildsIsRefusedAlikeOnBothDevicesAndPassesTh
     EXPECT_EQ(StateOf(a), StateOf(b));
 }
 
+TEST_F(OnlineMatch, ACommandWithTheOtherSidesUnitIsNeverSent) {
+    auto& a = Join("Laleh", Side::Left);
+    auto& b = Join("Mehran", Side::Right);
+    StartQuickMatch(a, b);
+    a.idle = b.idle = true;
+    for (int f = 0; f < 3; ++f)
+        Step(f);
+    ASSERT_TRUE(a.IsPlayerOne());
+    // On a's turn, a shot with one of b's units: the server would relay it as a's tick, and both devices
+    // would refuse it and pass a's turn.
+    Activate(&a);
+    a.match->SendCommand(
+        std::make_shared<Visual::HelicopterUnit::ShootCommand>(a.match->OpponentData->Deck().front()->EntityID()));
+    for (int f = 3; f < 63; ++f)
+        Step(f);
+    for (Device* d : {&a, &b})
+        EXPECT_EQ(dynamic_cast<QuickPlayMatchMode&>(*d->mode).AppliedTurn(), 0u) << d->UserID();
+    EXPECT_EQ(a.match->TurnManager.CurrentTeam, Team::Player);
+    EXPECT_TRUE(a.match->InputManager.canTouch);
+}
+
 TEST_F(OnlineMatch, AVerdictKeptWhileAwayComesBeforeTheEndIsReportedAgain) {
     // Player two has one sniper: player one wins, and its report waits for the other's or the claim's time.
     deckOf = [](const std::string& who) {

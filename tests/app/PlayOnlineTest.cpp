@@ -268,7 +268,7 @@ TEST(OnlineProcesses, OneDevice) {
     ASSERT_NE(mode, nullptr);
     GamePlayManager& match = *PlayOnline::Match();
 
-    // The device's computer player plays its side (what it tries on the other's turns the server refuses).
+    // The device's computer player plays both sides; what it tries with the other's units is never sent.
     auto* helper = Scripts::AI::Helpers::BotHelper::Instance();
     ASSERT_NE(helper, nullptr);
     helper->_testMode = true;

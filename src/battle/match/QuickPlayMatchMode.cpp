@@ -38,7 +38,27 @@ engine::Task<Data::MatchStartData> QuickPlayMatchMode::StartMatch() {
     co_return Data::MatchStartData{IsPlayerOne ? ::Team::Player : ::Team::Opponent};
 }
 
+bool QuickPlayMatchMode::OfOurSide(const CommandSystem::Command& command) const {
+    const auto unitOfOurs = [this](int id) {
+        const auto it = GamePlayManager->AllData.find(id);
+        return it != GamePlayManager->AllData.end() && it->second->Team() == ::Team::Player;
+    };
+    if (const auto* shot = dynamic_cast<const CommandSystem::UnitCommand*>(&command))
+        return unitOfOurs(shot->ShooterID);
+    if (const auto* ultimate = dynamic_cast<const CommandSystem::UltimateUnitCommand*>(&command))
+        return unitOfOurs(ultimate->ShooterID);
+    if (const auto* cast = dynamic_cast<const CommandSystem::SpellCommand*>(&command))
+        return cast->Team == ::Team::Player;
+    return true;
+}
+
 engine::Task<> QuickPlayMatchMode::SendCommand(std::shared_ptr<CommandSystem::Command> command) {
+    // The other side's commands are the peer's to send: one sent from here would reach the server as our
+    // next turn's tick, and both devices would refuse it and pass that turn.
+    if (!command || !OfOurSide(*command)) {
+        engine::log::Error("a command for the other side is not sent");
+        co_return;
+    }
     GamePlayManager->InputManager.canTouch = false;
     engine::log::Info("sending command");
     TurnTick tick;

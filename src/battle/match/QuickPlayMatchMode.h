@@ -32,7 +32,7 @@ public:
     const StartMatchConfig& StartConfig() const override { return startMatchConfig; }
     void Setup(::GamePlayManager& gamePlayManager) override;
     engine::Task<Data::MatchStartData> StartMatch() override;
-    /// Only sends: the command runs when the server relays it.
+    /// Only sends, and only a command of our own side: the command runs when the server relays it.
     engine::Task<> SendCommand(std::shared_ptr<CommandSystem::Command> command) override;
     void OnVisualSimulationEnded() override;
     void Dispose() override;
@@ -56,6 +56,8 @@ private:
         QuickPlayMatchMode& mode;
         void OnTickReplayed(const TurnTick& tick) override;
     };
+    /// Whether the command acts with one of this device's own units or spells.
+    bool OfOurSide(const CommandSystem::Command& command) const;
     /// Turns the other user's command into this device's view.
     void Mirror(TurnTick& tick) const;
     void ChangeTurn();
