@@ -142,6 +142,10 @@ void DialogueBoxController::Setup() {
     bind(OkBtn, &DialogueBoxController::OkBtnClicked);
     bind(NeutralBtn, &DialogueBoxController::NeutralBtnClicked);
     if (panel) {
+        // The box outlives scenes and each splash sets it up again, maybe while it is shown or sliding out:
+        // it goes back to where it rests hidden before that place is taken.
+        if (isShowing) Hide();
+        engine::Tweens::Complete(*panel);
         if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->Apply();
         startPos = panel->transform.Position();
     }

@@ -8,6 +8,7 @@
 #include "engine/tasks/Dispatcher.h"
 #include "foundation/GlobalData.h"
 #include "foundation/Icons.h"
+#include "foundation/Notifications.h"
 #include "foundation/Panel.h"
 #include "foundation/Sound.h"
 #include "foundation/TimeManager.h"
@@ -148,6 +149,43 @@ TEST_F(Services, AtMostTwoOrdinaryPanelsOpen) {
     EXPECT_TRUE(c.IsOpen());
     EXPECT_EQ(PanelSystem::Panel::GetPanel<TestPanel>(), &b);
     EXPECT_EQ(PanelSystem::Panel::GetPanel<OtherPanel>(), nullptr);
+}
+
+TEST_F(Services, TheDialogueBoxKeepsItsHiddenPlaceWhenSetUpAgainWhileShownOrSlidingOut) {
+    // The box outlives scenes and each splash sets it up again, maybe while it is shown or still sliding out.
+    auto& root = engine::Object::Create("Dialogue");
+    auto& handler = engine::Object::Create("Handler", &root);
+    auto& panel = engine::Object::Create("Box", &handler);
+    auto& shown = engine::Object::Create("End", &root);
+    const glm::vec2 hidden{0, -10};
+    panel.transform.SetPosition(hidden);
+    auto& box = root.AddComponent<DialogueBoxSystem::DialogueBoxController>();
+    box.PanelHandler = handler.GetHandle();
+    box.panel = panel.GetHandle();
+    box.endPos = shown.GetHandle();
+    Frames(1); // its start sets it up
+    ASSERT_EQ(box.startPos, hidden);
+    for (const bool sliding : {false, true}) {
+        SCOPED_TRACE(sliding ? "sliding out" : "shown");
+        box.Show(false, 0.2f);
+        Frames(4);
+        if (sliding) {
+            box.Hide();
+            Frames(1); // a third of the way out
+        }
+        box.Setup();
+        EXPECT_EQ(box.startPos, hidden);
+        EXPECT_FALSE(box.isShowing);
+        EXPECT_FALSE(handler.ActiveSelf());
+
+        // The next dialogue comes in and goes out the whole way.
+        box.Show(false, 0.2f);
+        Frames(4);
+        EXPECT_EQ(panel.transform.Position(), glm::vec2(0, 0));
+        box.Hide();
+        Frames(4);
+        EXPECT_EQ(panel.transform.Position(), hidden);
+    }
 }
 
 TEST_F(Services, LevelCurveAndTimeTexts) {

@@ -145,8 +145,9 @@ void ElectricTower::OnSetup(std::uint32_t, const UnitBalance&, ::Team) {
 }
 
 void ElectricTower::AddBuffs() {
-    // The tower's own level's damage: the server's level lists start at level 1, so the record at list
-    // position Level would be the next level's.
+    // The tower's own level's damage, from the record found by its level. On our server a level list starts
+    // at level 0, so that is also the record at position Level; on one whose lists start at level 1 the
+    // position would name the next level's record, or none past the end.
     const auto damage = static_cast<std::uint32_t>(std::max(0, Stats.damage));
     for (auto* pair : Match().GetAroundData(X, Y, Team, FullAroundData)) {
         Unit* unit = pair->LogicUnit;
