@@ -336,7 +336,7 @@ struct FirstRun : ::testing::Test {
     void PlayThrough(const std::string& name) {
         ASSERT_NO_FATAL_FAILURE(game_start::Register(*h, name));
         game_start::Patience whole(20 * 60);
-        std::string last;
+        std::string last, begun;
         // A free match may last; a lesson step doesn't. Both start again whenever the game moves on.
         std::optional<game_start::Patience> step, freeMatch;
         while (!AllFinished()) {
@@ -355,6 +355,12 @@ struct FirstRun : ::testing::Test {
             }
             // A finger on the board waits for the match to play; the tutor may speak over a match that has ended.
             const bool shown = !LoadScreenManager::IsLoading;
+            if (shown && Where() != begun) {
+                // Every step is pictured once it has set up, also one that only waits for the match to play.
+                begun = Where();
+                h->StepSeconds(0.5f);
+                Picture();
+            }
             if (shown && TheFinger() && (!Match() || Match()->IsPlaying())) {
                 h->StepSeconds(0.3f); // the finger settles
                 FollowTheFinger();

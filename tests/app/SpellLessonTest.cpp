@@ -339,10 +339,12 @@ TEST_F(SpellLesson, AFuryShortOfFullIsFilledAndAWinWhoseChestCannotBeFetchedStil
         << "the player is not left in the finished match";
 }
 
-TEST_F(SpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
-    side = Side::Right;
+struct ImpatientSpellLesson : SpellLesson, ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ImpatientSpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
+    std::mt19937 random(GetParam());
+    side = random() % 2 ? Side::Right : Side::Left;
     ReturningPlayer();
-    std::mt19937 random(20261230);
     std::uniform_real_distribution<float> x(0, 1280), y(0, 720);
     const auto fidget = [&] {
         for (int i = static_cast<int>(random() % 4); i > 0; --i) {
@@ -354,8 +356,9 @@ TEST_F(SpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
             h->Step(static_cast<int>(random() % 20));
         }
     };
-    // Quit twice at steps chosen by the seed; each start runs the lesson from its first step.
-    std::set<std::string> quitAt{"spell-tutor-step2", random() % 2 ? "spell-tutor-step3" : "spell-tutor-step4"};
+    // Quit twice at steps chosen by the seed; each start runs the lesson from its first step. A step that goes on at
+    // any press may be passed by a stray one before it is seen, so the other quit is at one that waits for its target.
+    std::set<std::string> quitAt{"spell-tutor-step2", random() % 2 ? "spell-tutor-step3" : "spell-tutor-step1"};
     bool freeMatch = false;
     int restarts = 0;
     for (int rounds = 0; rounds < 400 && !freeMatch; ++rounds) {
@@ -368,6 +371,11 @@ TEST_F(SpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
             continue;
         }
         fidget();
+        if (quitAt.erase(Said())) {
+            Launch();
+            ++restarts;
+            continue;
+        }
         // The clock runs only in the free match, which a stray press may have reached already.
         if (Match() && Match()->TurnManager.HasTimer() && Said().empty()) {
             freeMatch = true;
@@ -398,6 +406,8 @@ TEST_F(SpellLesson, AnImpatientPlayerWhoQuitsOnTheWayStillFinishesIt) {
     EXPECT_TRUE(Route().IsFinished());
     EXPECT_EQ(ServerStep(), 29);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ImpatientSpellLesson, ::testing::Values(20261230u, 7u, 64u));
 
 TEST_F(SpellLesson, ADeckWithoutAHelicopterEndsTheLessonUnfinishedBackInTheMenu) {
     ReturningPlayer();

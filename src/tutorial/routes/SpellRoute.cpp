@@ -484,7 +484,7 @@ void MakeSpellBasicRoute(TutorialManager& manager) {
         });
         // Level with the handle, in the middle of the screen, the tutor turned toward it.
         const glm::vec2 level{0, OffsetOnCanvas(panel.GetObject().transform.Position()).y};
-        TutorObject& tutor = Bubble("spell-tutor-step3", Styles::Pointing, level);
+        TutorObject& tutor = Bubble("spell-tutor-step3", Styles::Idle, level);
         if (LeftBoard()) tutor.Flip();
         // The hand reaches in from the middle of the screen, whichever edge the handle is on.
         TapHintOnRect(panel.GetObject(), !LeftBoard());
