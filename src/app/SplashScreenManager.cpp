@@ -5,6 +5,8 @@
 #include "engine/app/App.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Time.h"
+#include "engine/rendering/Sprite.h"
+#include "engine/rendering/Texture.h"
 #include "engine/scene/Object.h"
 #include "engine/tweens/Tweens.h"
 #include "foundation/Format.h"
@@ -73,6 +75,7 @@ void SplashScreenManager::Load(const nlohmann::json& data, engine::LoadContext& 
     ctx.Ref(data, "loginText", loginText);
     ctx.Ref(data, "clientDetailText", clientDetailText);
     ctx.Ref(data, "debugPopup", debugPopup);
+    menuPictures = ctx.Get(data, "menuPictures", menuPictures);
     stepTimeout = ctx.Get(data, "stepTimeout", stepTimeout);
     registerTimeout = ctx.Get(data, "registerTimeout", registerTimeout);
 }
@@ -131,6 +134,9 @@ engine::Task<> SplashScreenManager::LoginFlow() {
     if (loginText) loginText->GetObject().SetActive(true);
     SetStage("signing-in");
     GameDebug::Log("Signing in with the device credential", GameDebug::StartUp);
+    for (const std::string& name : menuPictures)
+        if (const engine::Sprite* sprite = engine::Sprites::Get(name); sprite && sprite->texture)
+            sprite->texture->Prefetch();
     auto& rest = Rest::Instance();
     const bool candidate = rest.HasPendingCredential();
     struct Outcome {

@@ -53,6 +53,9 @@ public:
     engine::Handle<Localization::LocalizationText> loginText;
     engine::Handle<engine::Text> clientDetailText;
     engine::Handle<engine::Object> debugPopup;
+    /// Sprites the main menu opens with: while a returning player signs in, the pictures they lie on are
+    /// read in the background, so that the menu does not wait for them when it first draws.
+    std::vector<std::string> menuPictures;
     float stepTimeout = 45;     // seconds a loading step may take (a request ends within 15)
     float registerTimeout = 30; // seconds the realtime server has to register us
 

@@ -1,11 +1,12 @@
 #pragma once
 // The sides of a local match built from the game's own content: every army of the server's content at
 // level 1, as the server hands them out, and a side's units placed on named cells with its spells. The bot
-// tests and the battle benchmark both build their matches with these.
+// tests and the match benchmarks all build their matches with these.
 #include "battle/match/LocalModes.h"
 #include "engine/assets/Assets.h"
 #include "server/Records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -15,15 +16,19 @@
 
 namespace content_sides {
 
-/// The content's armies at level 1: its units, or its spells.
-inline std::vector<ServerConnection::Army> Armies(bool spells) {
+/// The content's armies at level 1: its units, or its spells; each unit's health multiplied by `healthScale`
+/// (never below 1).
+inline std::vector<ServerConnection::Army> Armies(bool spells, float healthScale = 1) {
     const auto content = engine::Assets::LoadJson("server/armies.json");
     std::vector<ServerConnection::Army> out;
     if (!content) return out;
     for (const auto& item : (*content)[spells ? "spells" : "units"]) {
         ServerConnection::ArmyData level;
         level.Level = 1;
-        level.Health = item.value("health", 0u);
+        const std::uint32_t health = item.value("health", 0u);
+        level.Health = health && healthScale != 1
+                           ? std::max(1u, static_cast<std::uint32_t>(static_cast<float>(health) * healthScale))
+                           : health;
         level.Damage = item["damage"].get<std::uint32_t>();
         ServerConnection::ArmyData ultimate = level;
         ultimate.Health = 0;

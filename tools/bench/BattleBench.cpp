@@ -4,7 +4,7 @@
 // counted. Before the bots start, the scene at rest (idle units, the turn clock counting down) is held for
 // 600 frames and its allocations counted.
 #include "Bench.h"
-#include "ai/BotHelper.h"
+#include "Matches.h"
 #include "app/Boot.h"
 #include "app/ContentSides.h"
 #include "battle/match/GamePlayScene.h"
@@ -17,8 +17,6 @@
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
 #include "foundation/Preferences.h"
-#include "server/ArmyBalance.h"
-#include "server/UserManager.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -30,54 +28,21 @@ namespace {
 using GameplaySystem::Modes::MatchMode;
 using GameplaySystem::Modes::TestMatchMode;
 
-struct SelfPlay : TestMatchMode {
-    bool IsBot() const override { return true; }
-    void Setup(::GamePlayManager& match) override {
-        TestMatchMode::Setup(match);
-        if (auto* helper = Scripts::AI::Helpers::BotHelper::Instance()) helper->_testMode = true;
-    }
-};
-
 int Run() {
     const auto dataDir = std::filesystem::temp_directory_path() / ("zelkora-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(dataDir);
     engine::device::SetDataDirectory(dataDir);
     int result = 1;
-    TestMatchMode still; // nobody plays: the turns run out one after another
-    SelfPlay busy;       // both outlive the match scene, which goes with the harness
+    TestMatchMode still;  // nobody plays: the turns run out one after another
+    bench::SelfPlay busy; // both outlive the match scene, which goes with the harness
     {
         engine::Harness h({1280, 720}, 7, 1.0f / 60);
         if (!h.Ready() || !app::Boot()) return 1;
         h.Step(2);
         const auto units = content_sides::Armies(false), spells = content_sides::Armies(true);
-        UnitBalanceManager::Instance().RepaintData(units);
-        SpellBalanceManager::Instance().RepaintData(spells);
-        auto& user = UserManager::Instance().UserData.emplace();
-        user.ID = 41;
-        user.Username = "Sepehr";
-
-        const auto side = [&](const std::vector<content_sides::Placed>& placed) {
-            return content_sides::Side(units, spells, placed, content_sides::AllOf(spells));
-        };
-        const auto player = side({{"Gunner", 0, 0},
-                                  {"Tank", 2, 0},
-                                  {"Sniper", 4, 1},
-                                  {"Helicopter", 1, 2},
-                                  {"MachineGunner", 3, 3},
-                                  {"RocketLauncher", 0, 4},
-                                  {"Mortar", 4, 4}});
-        const auto opponent = side({{"OverlordTank", 0, 0},
-                                    {"RPGMan", 2, 1},
-                                    {"TeslaTower", 4, 0},
-                                    {"IronDome", 1, 3},
-                                    {"ElectricTower", 3, 2},
-                                    {"Jet", 0, 4},
-                                    {"Diver", 4, 4}});
-        for (TestMatchMode* mode : {&still, static_cast<TestMatchMode*>(&busy)}) {
-            mode->isInfiniteFury = true;
-            mode->playerData = player;
-            mode->opponentData = opponent;
-        }
+        bench::InstallAccount(units, spells);
+        for (TestMatchMode* mode : {&still, static_cast<TestMatchMode*>(&busy)})
+            bench::LineUp(*mode, units, spells);
         const auto open = [&](MatchMode& mode) -> GamePlayManager* {
             MatchMode::CurrentGameMode = &mode;
             LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);

@@ -39,6 +39,8 @@ struct Drift : Named<"BenchDrift"> {
 int Run() {
     App app({.windowSize = {1280, 720}, .headless = true});
     if (!app.Open()) return 1;
+    RigLibrary::Clear(); // what a benchmark before this one loaded
+    Sprites::Clear();
     if (!Sprites::Load(Assets::PathOf("atlas/index.json").string())) return 1;
 
     Object::Create("camera").AddComponent<Camera>();

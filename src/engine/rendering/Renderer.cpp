@@ -42,6 +42,9 @@ bool BatchBefore(const DrawItem& a, const DrawItem& b) {
 
 Renderer::Renderer(SDL_Renderer* renderer, bool drawOffscreen) : sdl(renderer), offscreen(drawOffscreen) {
     Texture::SetRenderer(renderer);
+    SDL_RendererInfo info{};
+    if (offscreen && SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strncmp(info.name, "opengl", 6) == 0)
+        flushGl = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
     mainRenderer = this;
 }
 
@@ -111,11 +114,14 @@ Renderer::View Renderer::ViewOf(const Camera* camera, glm::vec2 output) {
 }
 
 void Renderer::Present() {
-    // Offscreen there is nothing to show, but the queued commands must still run, or they pile up.
-    if (offscreen)
-        SDL_RenderFlush(sdl);
-    else
+    // Offscreen there is nothing to show, but the queued commands must still run, or they pile up: SDL's
+    // in SDL, and the GL driver's in the driver, which no buffer swap ever hands to its rasteriser.
+    if (!offscreen) {
         SDL_RenderPresent(sdl);
+        return;
+    }
+    SDL_RenderFlush(sdl);
+    if (flushGl) flushGl();
 }
 
 void Renderer::Draw() {

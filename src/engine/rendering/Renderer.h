@@ -75,6 +75,7 @@ private:
 
     SDL_Renderer* sdl;
     bool offscreen;
+    void (*flushGl)() = nullptr; // the GL driver's, where an offscreen renderer draws with GL
     SDL_Texture* target = nullptr;
     glm::ivec2 targetSize{0, 0};
     DrawList list;
