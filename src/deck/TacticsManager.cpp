@@ -473,11 +473,11 @@ void ActiveDeckManager::SaveDeck(bool close) {
     auto panel = manager->GetHandle<TacticsManager>();
     ServerConnection::Restful::RestfulManager::Instance().ChangeDeck(
         std::move(body),
-        [panel, close](auto) {
+        [panel, close](const auto&) {
             isDone = true;
             if (close && panel) panel->Close();
         },
-        [](auto) { isDone = true; }, true);
+        [](const auto&) { isDone = true; }, true);
 }
 
 void ActiveDeckManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) {
