@@ -90,8 +90,6 @@ void TacticsManager::Repaint() {
     Cols = balance.GridSize.y;
     UnitSlots = balance.UnitSlots;
     SpellMaxCapacity = balance.SpellSlots;
-    if (cloneObj) cloneObj->Setup();
-    if (spellCloneObj) spellCloneObj->Setup();
     if (tacticsInputManager) tacticsInputManager->Setup(cloneObj.Get(), spellCloneObj.Get());
     DataContainer::SelectedContainer.Reset();
     SpellDataContainer::SelectedContainer.Reset();
