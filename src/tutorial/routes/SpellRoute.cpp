@@ -355,7 +355,7 @@ void MatchEnded(const LessonPtr& lesson, Step& step, const GameplaySystem::Data:
     using Rest = ServerConnection::Restful::RestfulManager;
     Step* claimed = &step;
     Rest::Instance().GetTutorialChest(
-        [](Rest::ResponseData<ServerConnection::UserChest>) {
+        [](const Rest::ResponseData<ServerConnection::UserChest>&) {
             Step::SetData("condition", true);
             engine::Scheduler::Main().Start([]() -> engine::Task<> {
                 co_await engine::WaitForSecondsRealtime(0.1f);
