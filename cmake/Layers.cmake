@@ -22,10 +22,11 @@ function(zelkora_tests name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ZELKORA_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   # The test preset sets the drivers (offscreen video, dummy audio); assets are found beside bin/.
+  # Listing a sanitized binary can take seconds on a busy machine; the default limit of 5 s drops the whole binary.
   # TIMEOUT, when given, is each case's limit in seconds in place of the preset's.
   if(ARG_TIMEOUT)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -32,7 +32,7 @@ void Config::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     BotLevel = ctx.Get<int>(data, "BotLevel", 1);
 }
 
-const Unit& Choose(const std::vector<Unit>& blackboards, std::string_view name, const Unit& fallback) {
+Unit Choose(const std::vector<Unit>& blackboards, std::string_view name, const Unit& fallback) {
     for (const auto& b : blackboards)
         if (b.Name == name) return b;
     return fallback;

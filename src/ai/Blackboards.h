@@ -36,7 +36,7 @@ struct Config {
 };
 
 /// The first blackboard named `name`, else `fallback`.
-const Unit& Choose(const std::vector<Unit>& blackboards, std::string_view name, const Unit& fallback);
+Unit Choose(const std::vector<Unit>& blackboards, std::string_view name, const Unit& fallback);
 
 } // namespace Scripts::AI::Blackboards
 

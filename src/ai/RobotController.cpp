@@ -113,7 +113,6 @@ void RobotController::Dispose() {
     if (disposed) return;
     disposed = true;
     engine::Scheduler::Main().Stop(running);
-    if (_stateService) _stateService->Dispose();
 }
 
 } // namespace Scripts::AI::Controllers

@@ -37,7 +37,6 @@ public:
     static Models::IUnit* SelectRandom(const Models::List& units);
     /// One engine log line per model: "name: score".
     static void PrintScores(const Models::List& units);
-    void Dispose() {}
 
 private:
     /// Every unit of `side` scored against `targets`, with a pause after each.

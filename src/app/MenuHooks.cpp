@@ -47,7 +47,7 @@ void ConnectMenu() {
     MainMenuManager::HasTutorial = AskTutorial;
     UpgradePanel::HasTutorial = AskTutorial;
     MainMenuManager::GetAvatar = [](std::uint32_t id) { return AvatarSystem::AvatarManager::Instance().GetAvatar(id); };
-    SettingsPanel::GoogleLogin = [](std::function<void()> done) { Utility::GoogleLogin(std::move(done)); };
+    SettingsPanel::GoogleLogin = [](const std::function<void()>& done) { Utility::GoogleLogin(done); };
     ShopPurchase::ShowAdvert = ShowShopAdvert;
 }
 

@@ -136,7 +136,7 @@ void SplashUsernamePanel::Register() {
             if (SplashScreenManager* splash = SplashScreenManager::Instance())
                 splash->OnLoginSuccessful(std::move(reply.Data));
         },
-        [self](Rest::ErrorCode error) {
+        [self](const Rest::ErrorCode& error) {
             if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif("Register Error " +
                                                                                   ResponseCodeName(error.ResponseCode)))
                 toast->Show();
@@ -174,7 +174,7 @@ namespace {
 engine::SubscriptionId linkSubscription = 0;
 } // namespace
 
-void GoogleLogin(std::function<void()> onSuccessful) {
+void GoogleLogin(const std::function<void()>& onSuccessful) {
     auto& links = app::DeepLinks();
     if (linkSubscription) links.Received.Unsubscribe(linkSubscription); // one press, one handler
     auto& rest = Rest::Instance();

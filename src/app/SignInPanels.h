@@ -86,6 +86,6 @@ std::string DeepLinkPassword(std::string_view link);
 /// Makes a fresh candidate credential, opens the sign-in page in the browser and, when the page's link
 /// comes back, offers the password it carries with the new device id and runs `onSuccessful`. A second
 /// press starts afresh; one link is handled once.
-void GoogleLogin(std::function<void()> onSuccessful);
+void GoogleLogin(const std::function<void()>& onSuccessful);
 
 } // namespace Utility

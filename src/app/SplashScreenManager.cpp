@@ -148,13 +148,14 @@ engine::Task<> SplashScreenManager::LoginFlow() {
                [outcome](Rest::ErrorCode error) { outcome->error = std::move(error); }, true);
     co_await engine::WaitUntil([outcome] { return outcome->user || outcome->error; });
     if (loginText) loginText->GetObject().SetActive(false);
-    if (outcome->user) {
+    Outcome& result = *outcome;
+    if (result.user) {
         // A new credential (from the Google sign-in) is stored only now that it has signed in.
         if (candidate) rest.Save();
-        OnLoginSuccessful(std::move(*outcome->user));
+        OnLoginSuccessful(std::move(*result.user));
         co_return;
     }
-    const Rest::ResponseCode code = outcome->error->ResponseCode;
+    const Rest::ResponseCode code = result.error ? result.error->ResponseCode : Rest::ResponseCode::CantConnectServer;
     const std::string text = "Login Error " + ResponseCodeName(code);
     Toast(text);
     GameDebug::LogError(text, GameDebug::StartUp);
@@ -183,7 +184,7 @@ engine::Task<> SplashScreenManager::AfterLogin(User user) {
     if (registeredSub) socket.OnConnectionRegistered.Unsubscribe(registeredSub);
     registeredSub = socket.OnConnectionRegistered.Subscribe(Life(), [this] { OnSocketConnected(); });
     Localization::LocalizationManager::Instance();
-    UserManager::Instance().SetUser(std::move(user));
+    UserManager::Instance().SetUser(user);
 
     auto& config = ConfigManager::Instance();
     std::vector<LoadingTasks> configuration;
@@ -200,7 +201,7 @@ engine::Task<> SplashScreenManager::AfterLogin(User user) {
     }
 
     const auto version = config.GetVersionConfig();
-    const User& account = *UserManager::Instance().UserData;
+    const User& account = user; // as it signed in
     if (clientDetailText)
         clientDetailText->SetText(Format("cv{0}cuv{1}fv{2}/i{3}", GlobalData::Instance().Version(),
                                          version ? version->CurrentVersion : 0u, version ? version->ForceVersion : 0u,
@@ -312,12 +313,12 @@ engine::Task<bool> SplashScreenManager::StartLoadingBar(std::vector<LoadingTasks
 engine::Task<> SplashScreenManager::RefreshUnitData(std::shared_ptr<bool> failed) {
     auto done = std::make_shared<bool>(false);
     Rest::Instance().GetArmy(
-        [done](Rest::ResponseData<std::vector<ServerConnection::Army>> reply) {
+        [done](const Rest::ResponseData<std::vector<ServerConnection::Army>>& reply) {
             UnitBalanceManager::Instance().RefreshData(reply);
             SpellBalanceManager::Instance().RefreshData(reply);
             *done = true;
         },
-        [failed](Rest::ErrorCode error) {
+        [failed](const Rest::ErrorCode& error) {
             *failed = true;
             Toast(Format("Error While getting Unit Balance {0}", ResponseCodeName(error.ResponseCode)));
         },

@@ -53,7 +53,9 @@ int Run(int argc, char** argv) {
     // Each start draws differently (what a device picks at random travels in its commands); tests seed.
     engine::Random::Seed((static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
 
-    engine::App app({.windowSize = *engine::App::ParseWindowSize(window)});
+    const auto windowSize = engine::App::ParseWindowSize(window); // the option's check has accepted it
+    if (!windowSize) return 2;
+    engine::App app({.windowSize = *windowSize});
     if (!app.Open()) return 1;
     if (!app::StartServer(server) || !app::Boot()) return 1;
     const int code = app.Run();

@@ -65,13 +65,14 @@ void Realtime::Connected(std::uint64_t session, std::optional<std::uint32_t> acc
 void Realtime::Disconnected(std::uint64_t session) {
     auto it = sessions.find(session);
     if (it == sessions.end()) return;
-    if (it->second.registered && it->second.account) {
-        Player& p = players[*it->second.account];
+    const Session& s = it->second;
+    if (s.registered && s.account) {
+        Player& p = players[*s.account];
         if (p.session == session) {
             p.session = 0;
             if (p.queued) {
                 p.queued = false;
-                std::erase(queue, *it->second.account);
+                std::erase(queue, *s.account);
             }
         }
     }
@@ -108,7 +109,7 @@ void Realtime::Event(std::uint64_t session, const std::string& name, const json&
         return;
     }
     const json* token = argument.contains("token") ? &argument["token"] : nullptr;
-    if (!s.registered || !token || !token->is_string() || token->get<std::string>() != s.token) {
+    if (!s.registered || !s.account || !token || !token->is_string() || token->get<std::string>() != s.token) {
         Err(session, "register first, and send the realtime token");
         return;
     }
@@ -374,7 +375,7 @@ void Realtime::EndMatch(std::uint64_t session, std::uint32_t account, const json
         Finish(*m, winner); // a reported loss ends it
         return;
     }
-    if (m->claim[1 - side]) Finish(*m, *m->claim[1 - side] == winner ? winner : 0); // two claims: agree or draw
+    if (const auto other = m->claim[1 - side]) Finish(*m, *other == winner ? winner : 0); // two claims: agree or draw
 }
 
 void Realtime::Finish(Match& m, std::uint32_t winner) {
@@ -410,6 +411,7 @@ void Realtime::Tick() {
     }
 
     std::vector<std::string> rooms;
+    rooms.reserve(matches.size());
     for (const auto& [room, m] : matches)
         rooms.push_back(room);
     for (const auto& room : rooms) {
@@ -419,8 +421,9 @@ void Realtime::Tick() {
         // A lone claim stands after its wait, unless the other player went on playing.
         bool finished = false;
         for (int side = 0; side < 2 && !finished; ++side) {
-            if (m.claim[side] && !m.claim[1 - side] && now - m.claimAt[side] >= c.timing.claim) {
-                Finish(m, m.tickedSinceClaim[side] ? 0 : *m.claim[side]);
+            const auto claim = m.claim[side];
+            if (claim && !m.claim[1 - side] && now - m.claimAt[side] >= c.timing.claim) {
+                Finish(m, m.tickedSinceClaim[side] ? 0 : *claim);
                 finished = true;
             }
         }

@@ -30,8 +30,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr size_t kBodyLimit = 64 * 1024;
-constexpr size_t kFrameLimit = 64 * 1024;
+constexpr size_t kBodyLimit = size_t{64} * 1024;
+constexpr size_t kFrameLimit = size_t{64} * 1024;
 
 std::string LoadKey(const std::filesystem::path& dir) {
     std::filesystem::path file = dir / "server.key";
@@ -129,12 +129,9 @@ struct Backend::Impl : Realtime::Transport {
     }
 
     ~Impl() override {
-        asio::post(io, [this] {
-            beast::error_code ec;
-            acceptor.close(ec);
-            timer.cancel();
-            io.stop();
-        });
+        // Stopping the loop abandons its pending handlers; the acceptor and the timer close with the members, once
+        // the loop's thread is done. (Posting their close to the loop could throw, and a destructor must not.)
+        io.stop();
         if (thread.joinable()) thread.join();
         bySid.clear();
         byId.clear();
@@ -244,7 +241,7 @@ public:
         ws.read_message_max(kFrameLimit);
     }
 
-    void Start(http::request<http::string_body> request, std::shared_ptr<Session> existing) {
+    void Start(const http::request<http::string_body>& request, const std::shared_ptr<Session>& existing) {
         session = existing;
         ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws.async_accept(request, [self = shared_from_this(), handshake = !existing](beast::error_code ec) {
@@ -422,7 +419,7 @@ private:
             auto ws = std::make_shared<WsConnection>(impl, stream.release_socket());
             ws->handshakeToken = std::string(request["token"]);
             if (s) s->ws = ws;
-            ws->Start(std::move(request), s);
+            ws->Start(request, s);
             return;
         }
         if (q["transport"] != "polling")

@@ -201,7 +201,8 @@ void ShowSpellButtonBehaviour::Start() {
     // button bound once, or a second binding would undo every press.
     if (started) return;
     if (auto* rect = GetObject().GetComponent<engine::RectTransform>()) defaultPos = rect->anchoredPosition;
-    goToPos = openPos ? openPos->anchoredPosition : defaultPos;
+    const engine::RectTransform* open = openPos.Get();
+    goToPos = open ? open->anchoredPosition : defaultPos;
     started = true;
     if (spellsButton) spellsButton->onClick.Subscribe(Life(), [this] { ChangeStatus(); });
 }

@@ -59,7 +59,6 @@ public:
 
     bool IsCloning() const { return static_cast<bool>(clonedFrom); }
     bool Carrying() const override { return IsCloning(); }
-    void Setup() {}
     void Clone(DataContainer& target);
     void DropOff(DataContainer* target);
 
@@ -73,7 +72,6 @@ public:
 
     bool IsCloning() const { return static_cast<bool>(clonedFrom); }
     bool Carrying() const override { return IsCloning(); }
-    void Setup() {}
     void Clone(SpellDataContainer& target);
     void DropOff(SpellDataContainer* target);
 };

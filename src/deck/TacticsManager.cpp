@@ -90,8 +90,6 @@ void TacticsManager::Repaint() {
     Cols = balance.GridSize.y;
     UnitSlots = balance.UnitSlots;
     SpellMaxCapacity = balance.SpellSlots;
-    if (cloneObj) cloneObj->Setup();
-    if (spellCloneObj) spellCloneObj->Setup();
     if (tacticsInputManager) tacticsInputManager->Setup(cloneObj.Get(), spellCloneObj.Get());
     DataContainer::SelectedContainer.Reset();
     SpellDataContainer::SelectedContainer.Reset();
@@ -473,11 +471,11 @@ void ActiveDeckManager::SaveDeck(bool close) {
     auto panel = manager->GetHandle<TacticsManager>();
     ServerConnection::Restful::RestfulManager::Instance().ChangeDeck(
         std::move(body),
-        [panel, close](auto) {
+        [panel, close](const auto&) {
             isDone = true;
             if (close && panel) panel->Close();
         },
-        [](auto) { isDone = true; }, true);
+        [](const auto&) { isDone = true; }, true);
 }
 
 void ActiveDeckManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) {

@@ -66,7 +66,6 @@ class ConnectionLock : public SingletonBehaviour<ConnectionLock, "ConnectionLock
 public:
     bool isCounting = false;
     float timeCount = 0; // seconds
-    void Setup() {}
     void StartCounting() { isCounting = true; }
     void StopCounting() { isCounting = false; }
     void Update() override;

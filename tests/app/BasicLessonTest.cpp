@@ -57,16 +57,6 @@ using Rest = ServerConnection::Restful::RestfulManager;
 using Localization::Language;
 using Localization::LocalizationManager;
 
-void ResetManagers() {
-    game_start::ResetAccountManagers();
-    IconSystem::IconManager::ResetForTests(); // the sprites it keeps go with the last run's atlas
-    engine::RigLibrary::Clear();              // and the rigs' too
-    TutorialManager::ResetForTests();
-    GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr; // the lesson's mode went with the manager
-    GameplaySystem::Modes::TutorialMatchMode::OnSendCommand = nullptr;
-    Tag::Clear();
-}
-
 /// What the player does when the first shot is asked for: the angles aimed, in the left board's view.
 struct Playthrough {
     ::Side side;
@@ -87,12 +77,13 @@ struct BasicLesson : ::testing::Test {
     std::size_t seen = 0; // how far the log has been read
     std::string shots;    // the prefix of this run's pictures, empty for none
 
-    void SetUp() override { game_start::OpenHome(dir, store, server, ResetManagers); }
-    void TearDown() override { game_start::CloseHome(dir, h, server, ResetManagers); }
+    void SetUp() override { game_start::OpenHome(dir, store, server, game_start::ResetGameManagers); }
+    void TearDown() override { game_start::CloseHome(dir, h, server, game_start::ResetGameManagers); }
     /// The game starts afresh, as after quitting it, on the board side and in the language given.
     void Launch(::Side side, Language language) {
         engine::Runtime::Main().Reset(); // what the last run left on screen goes with it
-        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), ResetManagers, 1, 1.0f / 30));
+        ASSERT_NO_FATAL_FAILURE(
+            game_start::Launch(h, store.get(), server.get(), game_start::ResetGameManagers, 1, 1.0f / 30));
         Preferences::SetSide(side);
         LocalizationManager::Instance().SetLanguage(language);
         h->Step(2);

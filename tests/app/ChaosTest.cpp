@@ -61,13 +61,6 @@
 
 namespace {
 
-void ResetManagers() {
-    game_start::ResetAccountManagers();
-    TutorialManager::ResetForTests();
-    GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
-    Tag::Clear();
-}
-
 /// $ZELKORA_CHAOS_SEEDS (comma-separated), else the test's own seed.
 std::vector<std::uint64_t> Seeds(std::uint64_t own) {
     const char* env = std::getenv("ZELKORA_CHAOS_SEEDS");
@@ -146,19 +139,19 @@ struct Chaos : ::testing::Test {
 
     void SetUp() override {
         engine::device::SetUrlOpener("true"); // the killed player's presses too
-        ResetManagers();
+        game_start::ResetGameManagers();
     }
     void TearDown() override { Stop(); }
     void Stop() {
         game_start::CloseHome(dir, h, server, [this] {
             if (previousLog) spdlog::set_default_logger(std::exchange(previousLog, nullptr));
             hints.reset();
-            ResetManagers();
+            game_start::ResetGameManagers();
         });
     }
     void Start(std::uint64_t seed, double faultRate) {
         Stop();
-        game_start::OpenHome(dir, store, server, ResetManagers,
+        game_start::OpenHome(dir, store, server, game_start::ResetGameManagers,
                              [](backend::BackendOptions& o) { o.googleSignIn = true; });
         hints = std::make_shared<LessonHints>();
         previousLog = (engine::log::Get(), spdlog::default_logger());

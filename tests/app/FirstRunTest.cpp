@@ -49,21 +49,6 @@ namespace {
 using Localization::Language;
 using Localization::LocalizationManager;
 
-void ResetManagers() {
-    game_start::ResetAccountManagers();
-    TutorialManager::ResetForTests();
-    TutorialManager::Step::ClearData();
-    // These keep sprites of the renderer they first met.
-    IconSystem::IconManager::ResetForTests();
-    ColorManager::ResetForTests();
-    UnitBalanceManager::ResetForTests();
-    SpellBalanceManager::ResetForTests();
-    engine::RigLibrary::Clear();
-    GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr; // the lesson's mode went with the manager
-    GameplaySystem::Modes::TutorialMatchMode::OnSendCommand = nullptr;
-    Tag::Clear();
-}
-
 const char* const kRoutes[] = {"gameplay-basics", "gameplay-spell", "chest-basics", "upgrade-basics", "tactics-basics"};
 
 struct FirstRun : ::testing::Test {
@@ -79,12 +64,13 @@ struct FirstRun : ::testing::Test {
     std::vector<std::string> order;          // the lessons in the order they began
     int freeMatchShots = 0, freeMatches = 0; // the player's shots in free matches, and the matches played
 
-    void SetUp() override { game_start::OpenHome(dir, store, server, ResetManagers); }
-    void TearDown() override { game_start::CloseHome(dir, h, server, ResetManagers); }
+    void SetUp() override { game_start::OpenHome(dir, store, server, game_start::ResetGameManagers); }
+    void TearDown() override { game_start::CloseHome(dir, h, server, game_start::ResetGameManagers); }
     void Launch(::Side side, Language language) {
         engine::Runtime::Main().Reset();
         engine::Scheduler::Main().Clear();
-        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), ResetManagers, 1, 1.0f / 30));
+        ASSERT_NO_FATAL_FAILURE(
+            game_start::Launch(h, store.get(), server.get(), game_start::ResetGameManagers, 1, 1.0f / 30));
         Preferences::SetSide(side);
         LocalizationManager::Instance().SetLanguage(language);
         h->Step(2);

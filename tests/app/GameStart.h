@@ -5,22 +5,29 @@
 #include "app/Boot.h"
 #include "app/Services.h"
 #include "backend/Backend.h"
+#include "battle/match/LocalModes.h"
 #include "engine/core/Time.h"
 #include "engine/device/DataDirectory.h"
 #include "engine/device/SecureStore.h"
 #include "engine/device/Url.h"
 #include "engine/network/HttpClient.h"
+#include "engine/rigs/RigData.h"
 #include "engine/tasks/Scheduler.h"
 #include "engine/testing/Harness.h"
+#include "foundation/ColorManager.h"
 #include "foundation/FoundationFixture.h"
+#include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
 #include "foundation/Preferences.h"
+#include "foundation/Tag.h"
+#include "server/ArmyBalance.h"
 #include "server/AvatarManager.h"
 #include "server/ConfigManager.h"
 #include "server/RestfulManager.h"
 #include "server/SocketConnectionManager.h"
 #include "server/UserManager.h"
+#include "tutorial/runner/TutorialManager.h"
 
 #include <chrono>
 #include <filesystem>
@@ -42,6 +49,22 @@ inline void ResetAccountManagers() {
     LoadScreenManager::ResetForTests();
     Preferences::ResetForTests();
     Localization::LocalizationManager::ResetForTests();
+}
+
+/// Everything else a new process of the game starts without: the tutorial and its steps' data, the managers that
+/// keep sprites and rigs of the last window's atlas, the balance, the current match mode and the tags.
+inline void ResetGameManagers() {
+    ResetAccountManagers();
+    TutorialManager::ResetForTests();
+    TutorialManager::Step::ClearData();
+    IconSystem::IconManager::ResetForTests();
+    ColorManager::ResetForTests();
+    UnitBalanceManager::ResetForTests();
+    SpellBalanceManager::ResetForTests();
+    engine::RigLibrary::Clear();
+    GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr; // the lesson's mode went with the manager
+    GameplaySystem::Modes::TutorialMatchMode::OnSendCommand = nullptr;
+    Tag::Clear();
 }
 
 /// The game starts afresh, as after quitting it: the last window goes, `reset` makes the managers anew, and a

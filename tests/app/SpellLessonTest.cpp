@@ -55,19 +55,6 @@ using Localization::Language;
 using Localization::LocalizationManager;
 constexpr const char* kRoute = "gameplay-spell";
 
-void ResetManagers() {
-    game_start::ResetAccountManagers();
-    TutorialManager::ResetForTests();
-    TutorialManager::Step::ClearData();
-    // These keep sprites of the renderer they first met.
-    IconSystem::IconManager::ResetForTests();
-    ColorManager::ResetForTests();
-    UnitBalanceManager::ResetForTests();
-    SpellBalanceManager::ResetForTests();
-    GameplaySystem::Modes::TutorialMatchMode::OnSendCommand = nullptr;
-    Tag::Clear();
-}
-
 /// What the player saw at one step: the tutor's words and where the finger stood, on screen.
 struct Seen {
     std::string said;
@@ -89,16 +76,16 @@ struct SpellLesson : ::testing::Test {
     std::string shotPrefix;
 
     void SetUp() override {
-        game_start::OpenHome(dir, store, server, ResetManagers);
+        game_start::OpenHome(dir, store, server, game_start::ResetGameManagers);
         url = server->Url();
     }
-    void TearDown() override { game_start::CloseHome(dir, h, server, ResetManagers); }
+    void TearDown() override { game_start::CloseHome(dir, h, server, game_start::ResetGameManagers); }
 
     /// The game starts afresh, as after quitting it: its managers new, the side and language as chosen.
     void Launch() {
         h.reset();
         engine::Scheduler::Main().Clear();
-        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), ResetManagers));
+        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), game_start::ResetGameManagers));
         Preferences::SetSide(side);
         LocalizationManager::Instance().SetLanguage(language);
         h->Step(2);

@@ -57,13 +57,6 @@ using Rest = ServerConnection::Restful::RestfulManager;
 using Localization::Language;
 using Localization::LocalizationManager;
 
-void ResetManagers() {
-    game_start::ResetAccountManagers();
-    TutorialManager::ResetForTests();
-    GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr; // the lesson's mode went with the manager
-    Tag::Clear();
-}
-
 struct Startup : ::testing::Test {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelkora-startup-" + std::to_string(getpid()) + "-" +
@@ -85,12 +78,12 @@ struct Startup : ::testing::Test {
         engine::device::SetUrlOpener("true"); // the browser: accepts the page and does nothing
         store =
             std::make_unique<engine::device::SecureStore>(dir / "data" / "s.sealed", dir / "data" / "s.key", nullptr);
-        ResetManagers();
+        game_start::ResetGameManagers();
     }
     void TearDown() override {
         h.reset();
         app::UseEmbedded(nullptr);
-        ResetManagers();
+        game_start::ResetGameManagers();
         server.reset();
         GamePlayBalance::Instance().debug = 0;
         engine::device::SetUrlOpener("xdg-open");
@@ -122,7 +115,8 @@ struct Startup : ::testing::Test {
     }
     /// The game starts: its managers fresh, pointed at our server and store, and the splash scene loaded.
     void Launch() {
-        ASSERT_NO_FATAL_FAILURE(game_start::Launch(h, store.get(), server.get(), ResetManagers, 1, 1.0f / 60, url));
+        ASSERT_NO_FATAL_FAILURE(
+            game_start::Launch(h, store.get(), server.get(), game_start::ResetGameManagers, 1, 1.0f / 60, url));
         h->Step(2);
         ASSERT_NE(SplashScreenManager::Instance(), nullptr);
     }

@@ -36,6 +36,14 @@ struct Chests : LobbyFixture {
         ASSERT_TRUE(Wait([&] { return done; }));
         ASSERT_EQ(Account().Chests.size(), 1u);
     }
+    /// Points the client at another server, keeping the device's credential.
+    static void Serve(const std::string& url) {
+        auto& rest = Rest::Instance();
+        const std::string id = rest.DeviceID, password = rest.Password;
+        rest.SetServer(url, "test");
+        rest.DeviceID = id;
+        rest.Password = password;
+    }
     TimeChestHolder& Slot(MainMenuManager& menu, std::size_t i) { return *menu.chestHolders.at(i); }
     void TapSlot(MainMenuManager& menu, std::size_t i) {
         h->TapAt(h->ScreenPoint(Slot(menu, i).GetObject()));
@@ -246,13 +254,6 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
     std::vector<bool> locks;
     const auto lockSub = Rest::Instance().OnLockGame.Subscribe([&](bool on) { locks.push_back(on); });
     const std::string home = server->Url();
-    const auto serve = [](const std::string& url) {
-        auto& rest = Rest::Instance();
-        const std::string id = rest.DeviceID, password = rest.Password;
-        rest.SetServer(url, "test");
-        rest.DeviceID = id;
-        rest.Password = password;
-    };
     const auto shut = [] {
         if (ChestDetailsPanel::Instance()->IsOpen()) ChestDetailsPanel::Instance()->Close();
     };
@@ -272,7 +273,7 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
             SCOPED_TRACE(std::string(what) + " " + c.name);
             LoopbackServer bad;
             bad.Reply(c.status, c.status == 0 ? "" : R"({"message":"no"})");
-            serve(c.status < 0 ? "http://127.0.0.1:1/" : bad.Url("/"));
+            Serve(c.status < 0 ? "http://127.0.0.1:1/" : bad.Url("/"));
             const std::string kept = state();
             locks.clear();
             act();
@@ -284,7 +285,7 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
             shut();
             h->StepSeconds(0.5f);
         }
-        serve(home);
+        Serve(home);
     };
     Localization::LocalizationManager::Instance().SetLanguage(Localization::Language::FA);
     const std::string notOpened = "صندوق باز نشد (";
@@ -321,13 +322,6 @@ TEST_F(Chests, AnAdvertBonusTheServerRefusesPaysNothingSpendsTheCardAndGivesInpu
     std::vector<bool> locks;
     const auto lockSub = Rest::Instance().OnLockGame.Subscribe([&](bool on) { locks.push_back(on); });
     const std::string home = server->Url();
-    const auto serve = [](const std::string& url) {
-        auto& rest = Rest::Instance();
-        const std::string id = rest.DeviceID, password = rest.Password;
-        rest.SetServer(url, "test");
-        rest.DeviceID = id;
-        rest.Password = password;
-    };
     auto* opening = ChestOpenController::Instance();
     const auto Advert = [&] {
         return Extensions::DontDestroyCanvas()->GetObject().GetComponentInChildren<Menu::AdStandIn>();
@@ -352,7 +346,7 @@ TEST_F(Chests, AnAdvertBonusTheServerRefusesPaysNothingSpendsTheCardAndGivesInpu
         AdRewardVisual& card = *adverts.front();
         LoopbackServer bad;
         bad.Reply(c.status, c.status == 0 ? "" : R"({"message":"no"})");
-        serve(c.status < 0 ? "http://127.0.0.1:1/" : bad.Url("/"));
+        Serve(c.status < 0 ? "http://127.0.0.1:1/" : bad.Url("/"));
         const auto stars = Account().Star, medals = Account().Medal;
         locks.clear();
         h->TapAt(h->ScreenPoint(card.button->GetObject()));
@@ -368,7 +362,7 @@ TEST_F(Chests, AnAdvertBonusTheServerRefusesPaysNothingSpendsTheCardAndGivesInpu
         EXPECT_FALSE(card.button->Interactable()); // asked once: spent whatever the answer
         EXPECT_FALSE(card.rewardVisual->GetObject().ActiveSelf());
         EXPECT_EQ(LastToast().substr(0, noBonus.size()), noBonus);
-        serve(home);
+        Serve(home);
         opening->Close();
         h->Step();
     }

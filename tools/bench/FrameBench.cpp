@@ -52,12 +52,14 @@ int Run() {
         r.SetSize({0.4f, 0.4f});
         auto& d = o.AddComponent<Drift>();
         d.phase = static_cast<float>(i) * 0.37f;
-        d.centre = {static_cast<float>(i % 20) - 9.5f, static_cast<float>(i / 20) * 0.6f - 4.5f};
+        const int column = i % 20, row = i / 20; // twenty to a row
+        d.centre = {static_cast<float>(column) - 9.5f, static_cast<float>(row) * 0.6f - 4.5f};
     }
     for (int i = 0; i < 14; ++i) {
         Object& o = Object::Create("unit");
+        const int column = i % 7, row = i / 7; // a row of seven a side
         o.transform.SetLocalPosition(
-            {static_cast<float>(i % 7) * 1.0f - (i < 7 ? 7.5f : -1.5f), static_cast<float>(i / 7) * 2.0f - 2.0f});
+            {static_cast<float>(column) * 1.0f - (i < 7 ? 7.5f : -1.5f), static_cast<float>(row) * 2.0f - 2.0f});
         if (i >= 7) o.transform.SetLocalScale({-1, 1});
         auto& rig = o.AddComponent<Rig>();
         if (!rig.SetRig("gunner")) return 1;
@@ -72,7 +74,8 @@ int Run() {
     const char* lines[] = {"Victory!", "پیروزی", "سطح ۳ Level 3", "۱۲:۳۰", "Upgrade ارتقا"};
     for (int i = 0; i < 40; ++i) {
         Object& o = Object::Create("text", &ui);
-        o.transform.SetLocalPosition({static_cast<float>(i % 8) * 150 - 525, static_cast<float>(i / 8) * 60 + 100});
+        const int column = i % 8, row = i / 8; // eight to a line
+        o.transform.SetLocalPosition({static_cast<float>(column) * 150 - 525, static_cast<float>(row) * 60 + 100});
         auto& t = o.AddComponent<Text>();
         t.SetText(lines[i % 5]);
         t.SetFontSize(28);

@@ -110,11 +110,12 @@ int Run() {
         players.push_back(std::move(p));
     }
     std::vector<std::unique_ptr<Game>> games;
+    games.reserve(kMatches);
     for (int m = 0; m < kMatches; ++m)
         games.push_back(std::make_unique<Game>(io));
     for (int m = 0; m < kMatches; ++m) {
-        Player& a = *players[static_cast<size_t>(2 * m)];
-        Player& b = *players[static_cast<size_t>(2 * m + 1)];
+        Player& a = *players[2 * static_cast<size_t>(m)];
+        Player& b = *players[2 * static_cast<size_t>(m) + 1];
         a.Emit("find-match", {{"userID", a.id}, {"matchName", "normal"}});
         b.Emit("find-match", {{"userID", b.id}, {"matchName", "normal"}});
         json start = a.Next("find-match");

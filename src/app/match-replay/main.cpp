@@ -253,9 +253,7 @@ int Replay(const std::filesystem::path& path, int player) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App cli{"Plays a recorded match as one player's device and prints the state after every turn"};
     std::string file;
     int player = 1;
@@ -272,6 +270,21 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cerr << "match-replay: " << e.what() << "\n";
     }
-    std::filesystem::remove_all(data);
+    std::error_code ignored; // a folder left behind in the temporary directory does no harm
+    std::filesystem::remove_all(data, ignored);
     return status;
+}
+
+} // namespace
+
+// Whatever escapes is said on standard error before the program ends, never left to terminate.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "match-replay: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "match-replay: an unknown error\n";
+    }
+    return 2;
 }

@@ -115,7 +115,7 @@ glm::vec2 DragableUnit::AimPoint(float degree) const {
 }
 
 void SelectableUnit::OnSetup() {
-    Aim::MakeSelectMarker(*this, [this](engine::Handle<engine::Object> marker) {
+    Aim::MakeSelectMarker(*this, [this](const engine::Handle<engine::Object>& marker) {
         selectObject = marker;
         if (marker) marker->SetActive(_isSelected);
     });

@@ -77,6 +77,8 @@ int LivingCount(Logic::IMatch& match, ::Team team);
 // Each ultimate is its component with its command nested in it, under the wire name
 // "Visual.Ultimate.<Kind>UltimateUnit+<Command>". The two families are a row each.
 
+// The macros' arguments name classes and members, where parentheses cannot go.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 /// A tap ultimate whose command carries the entity ids drawn on the sending device, under `Field`.
 #define ZELKORA_TAP_ULTIMATE(Kind, Command, Field)                                                                     \
     class Kind##UltimateUnit : public engine::Named<#Kind "UltimateUnit", ClickableUnit> {                             \
@@ -112,6 +114,7 @@ int LivingCount(Logic::IMatch& match, ::Team team);
     protected:                                                                                                         \
         void OnAction(std::span<const int> degrees) override;                                                          \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 // ---- tap ----
 

@@ -52,7 +52,9 @@ int LogicSimulation::FacingOf(Team team) const {
 const GridSystem::Grid& LogicSimulation::GetGrid(Team team) const {
     const bool localLeft = LocalSide == Side::Left;
     const bool onLeft = (team == Team::Player) == localLeft;
-    return onLeft ? leftGrid.value() : rightGrid.value();
+    const auto& grid = onLeft ? leftGrid : rightGrid;
+    if (!grid) throw std::bad_optional_access(); // the boards are built by the set-up
+    return *grid;
 }
 
 bool LogicSimulation::IsInGrid(Team team, glm::ivec2 position) const {

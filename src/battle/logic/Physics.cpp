@@ -28,7 +28,7 @@ Collider::Collider(glm::vec2 position, int radius, Logic::Entity* entity, std::v
     ShowSetupDebug();
 }
 
-Collider::~Collider() { Dispose(); }
+Collider::~Collider() { Collider::Dispose(); } // a derived type's own part is gone by now
 
 void Collider::Setup() { Physics::colliders.push_back(this); }
 

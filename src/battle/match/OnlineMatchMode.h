@@ -105,7 +105,7 @@ public:
     /// A relayed "action" tick.
     virtual void OnActionRecieved(TurnTick tick) = 0;
     /// The server's answer to "get-ticks".
-    virtual void OnGetTicks(std::vector<TurnTick> ticks) { (void)ticks; }
+    virtual void OnGetTicks(std::vector<TurnTick>&& /*ticks*/) {}
     /// The server's verdict ("end-match").
     void OnEndMatchRespond(const ServerConnection::Messages::Socket::EndMatchResponse& verdict);
     /// The connection registered again: an unanswered end is sent again, unless the verdict comes first.

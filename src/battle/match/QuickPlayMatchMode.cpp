@@ -89,7 +89,7 @@ void QuickPlayMatchMode::OnActionRecieved(TurnTick tick) {
     Pump();
 }
 
-void QuickPlayMatchMode::OnGetTicks(std::vector<TurnTick> ticks) {
+void QuickPlayMatchMode::OnGetTicks(std::vector<TurnTick>&& ticks) {
     if (!GamePlayManager || !_onlineTurnQueue) return;
     std::erase_if(ticks, [this](const TurnTick& t) { return !t.RoomID.empty() && t.RoomID != RoomID; });
     _onlineTurnQueue->OnGetTicks(std::move(ticks));

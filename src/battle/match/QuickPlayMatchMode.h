@@ -38,7 +38,7 @@ public:
     void Dispose() override;
 
     void OnActionRecieved(TurnTick tick) override;
-    void OnGetTicks(std::vector<TurnTick> ticks) override;
+    void OnGetTicks(std::vector<TurnTick>&& ticks) override;
     /// The team whose turn a turn number is.
     ::Team GetTurn(std::uint32_t turnNumber) const;
     /// The number of the last tick that has run.

@@ -170,7 +170,7 @@ void DragableUnit::OnTurnChanged() {
 // ---- Select then target ----
 
 void SelectableUnit::OnSetup() {
-    Aim::MakeSelectMarker(*this, [this](engine::Handle<engine::Object> marker) {
+    Aim::MakeSelectMarker(*this, [this](const engine::Handle<engine::Object>& marker) {
         selectObject = marker;
         ShowMarker(isSelected);
     });

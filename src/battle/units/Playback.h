@@ -193,12 +193,14 @@ protected:
     void OnExecute() override {}
 };
 
-// The members, each a row of its family.
+// The members, each a row of its family. The macro's arguments name classes, where parentheses cannot go.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZELKORA_PLAYBACK(Name, Family)                                                                                 \
     class Name : public Family {                                                                                       \
     public:                                                                                                            \
         explicit Name(CommandSystem::UnitExecuteResult result);                                                        \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 ZELKORA_PLAYBACK(ElectricTowerVisualCommand, SingleShotPlayback)
 ZELKORA_PLAYBACK(GunnerVisualCommand, SingleShotPlayback)
 ZELKORA_PLAYBACK(IronDomeVisualCommand, SingleShotPlayback)

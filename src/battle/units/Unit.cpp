@@ -278,8 +278,10 @@ void SceneUnit::UpdateState() {
 void SceneUnit::GetElectrified() {
     // The electricity is the tesla tower's: its balance entry names one template per team colour.
     const Logic::TeslaTowerBalance* tesla = nullptr;
-    for (const auto& entry : UnitBalanceManager::Instance().data)
-        if ((tesla = dynamic_cast<const Logic::TeslaTowerBalance*>(Logic::RulesOf(entry.Kind.get())))) break;
+    for (const auto& entry : UnitBalanceManager::Instance().data) {
+        tesla = dynamic_cast<const Logic::TeslaTowerBalance*>(Logic::RulesOf(entry.Kind.get()));
+        if (tesla) break;
+    }
     if (!tesla) return;
     const bool blue = DrawnBlue(Team());
     const engine::AssetRef& effect = blue ? tesla->BlueElectricity : tesla->RedElectricity;

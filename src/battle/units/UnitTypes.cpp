@@ -224,6 +224,7 @@ SerializeVector2Int MarkerUnit::AimPoint(int degree) const {
 
 void MarkerUnit::OnAction(std::vector<int> degrees) {
     std::vector<SerializeVector2Int> points;
+    points.reserve(degrees.size());
     for (int d : degrees)
         points.push_back(AimPoint(d));
     if (points.empty()) return;

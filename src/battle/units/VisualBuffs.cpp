@@ -47,7 +47,7 @@ void BuffContainer::RemoveBuff(Buff* buff, SceneUnit* remover) {
         GameDebug::Log("Buff Hasent found in unit " + std::to_string(Owner.ID()), GameDebug::Buff);
         return;
     }
-    std::shared_ptr<Buff> removed = *it; // alive until its removal has been told
+    std::shared_ptr<Buff> removed = std::move(*it); // alive until its removal has been told
     buffs.erase(it);
     removed->Remove(remover);
     OnBuffRemove.Invoke(*removed);

@@ -158,7 +158,7 @@ void TemplateExpander::ApplyOverrides(json& target, const json& overrides, const
         }
         for (auto& [key, value] : patch.items())
             if (key == "template" || key == "overrides" || !Known(key))
-                Report(path, field + "." + key, "can't be overridden");
+                Report(path, std::string(field).append(".").append(key), "can't be overridden");
         Apply(*at, patch, atPath);
     }
 }

@@ -9,12 +9,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
+#include <cmath>
 
 namespace engine::audio {
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-int Level(float v) { return static_cast<int>(Clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+int Level(float v) { return static_cast<int>(std::lround(Clamp01(v) * MIX_MAX_VOLUME)); }
 } // namespace
 
 Mixer& Mixer::Main() {

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vorbis/vorbisfile.h>
 
 namespace engine::audio {
@@ -45,9 +46,8 @@ void MusicStream::Mix(Uint8* out, int bytes, float gain) {
         const long n = ov_read(&file->vf, pcm, sizeof(pcm), 0, 2, 1, &section);
         if (n > 0) {
             SDL_AudioStreamPut(convert, pcm, static_cast<int>(n));
-        } else if (n == OV_HOLE) {
-            continue;
-        } else if (n == 0 && loop && ov_pcm_seek(&file->vf, 0) == 0) {
+        } else if (n == OV_HOLE || (n == 0 && loop && ov_pcm_seek(&file->vf, 0) == 0)) {
+            // A gap in the data, or a looping file back at its start.
             continue;
         } else { // the end, or a file that broke mid-way
             SDL_AudioStreamFlush(convert);
@@ -57,7 +57,7 @@ void MusicStream::Mix(Uint8* out, int bytes, float gain) {
     buffer.resize(static_cast<std::size_t>(bytes));
     const int got = SDL_AudioStreamGet(convert, buffer.data(), bytes);
     if (got > 0) {
-        const int level = static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME + 0.5f);
+        const int level = static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * SDL_MIX_MAXVOLUME));
         SDL_MixAudioFormat(out, buffer.data(), format, static_cast<Uint32>(got), level);
     }
     if (done && SDL_AudioStreamAvailable(convert) == 0) ended = true;

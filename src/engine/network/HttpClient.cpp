@@ -239,7 +239,9 @@ void HttpClient::Start(std::unique_ptr<Transfer> t) {
     }
     for (auto& [name, value] : r.headers) {
         // "Name:" would remove the header; "Name;" sends it empty.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        std::string line = name;
+        line += value.empty() ? ";" : ": ";
+        line += value;
         t->headerList = curl_slist_append(t->headerList, line.c_str());
     }
     // A body waits for no 100 Continue, and a body-less POST doesn't claim a form.

@@ -48,7 +48,7 @@ std::optional<PictureSize> PeekPictureSize(std::string_view b) {
     return std::nullopt;
 }
 
-RequestId DownloadPicture(std::string url, PictureCallback done, const LifeToken& owner, PictureLimits limits) {
+RequestId DownloadPicture(const std::string& url, PictureCallback done, const LifeToken& owner, PictureLimits limits) {
     HttpRequest request{.url = url, .timeoutSeconds = limits.timeoutSeconds, .maxReplyBytes = limits.maxBytes};
     return HttpClient::Main().Send(
         std::move(request),

@@ -22,7 +22,8 @@ struct PictureLimits {
 
 using PictureCallback = std::function<void(std::unique_ptr<Texture>)>;
 
-RequestId DownloadPicture(std::string url, PictureCallback done, const LifeToken& owner, PictureLimits limits = {});
+RequestId DownloadPicture(const std::string& url, PictureCallback done, const LifeToken& owner,
+                          PictureLimits limits = {});
 
 struct PictureSize {
     int width = 0, height = 0;

@@ -79,7 +79,7 @@ struct SocketIoClient::Session {
     std::uint64_t requests = 0;
 };
 
-SocketIoClient::SocketIoClient(std::string url, SocketIoOptions options) : options(std::move(options)) {
+SocketIoClient::SocketIoClient(const std::string& url, SocketIoOptions options) : options(std::move(options)) {
     static const bool ticking = [] {
         Runtime::Main().AddSystem(Runtime::Phase::BeforeUpdate, [] { SocketIoTicker::TickAll(); });
         return true;
@@ -200,10 +200,10 @@ void SocketIoClient::StartAttempt() {
          .headers = options.headers,
          .timeoutSeconds = options.timeout,
          .maxReplyBytes = options.maxMessageBytes},
-        [this](HttpResponse reply) { OnHandshake(std::move(reply)); }, session->token);
+        [this](const HttpResponse& reply) { OnHandshake(reply); }, session->token);
 }
 
-void SocketIoClient::OnHandshake(HttpResponse reply) {
+void SocketIoClient::OnHandshake(const HttpResponse& reply) {
     if (!reply.Ok()) return Fail("handshake: " + Describe(reply));
     auto packets = wire::DecodePayload(reply.body);
     if (!packets || packets->empty() || packets->front().type != wire::PacketType::Open || packets->front().binary)
@@ -249,7 +249,7 @@ void SocketIoClient::Poll() {
          .headers = options.headers,
          .timeoutSeconds = s.pingInterval + s.pingTimeout + 5,
          .maxReplyBytes = options.maxMessageBytes},
-        [this](HttpResponse reply) {
+        [this](const HttpResponse& reply) {
             session->pollInFlight = false;
             if (!reply.Ok()) return Fail("poll: " + Describe(reply));
             auto packets = wire::DecodePayload(reply.body);
@@ -282,11 +282,11 @@ void SocketIoClient::Flush() {
                         .url = PollingUrl(),
                         .headers = options.headers,
                         .body = std::move(body),
-                        .maxReplyBytes = 64 * 1024};
+                        .maxReplyBytes = std::size_t{64} * 1024};
     request.headers.emplace_back("Content-Type", "text/plain;charset=UTF-8");
     HttpClient::Main().Send(
         std::move(request),
-        [this](HttpResponse reply) {
+        [this](const HttpResponse& reply) {
             session->postInFlight = false;
             if (!reply.Ok()) return Fail("post: " + Describe(reply));
             if (session->paused) return MaybeFinishUpgrade();
@@ -391,14 +391,14 @@ void SocketIoClient::StartProbe() {
         url, {.headers = options.headers, .timeoutSeconds = wait, .maxMessageBytes = options.maxMessageBytes},
         {.opened = [this] { session->probe->Send("2probe"); },
          .message =
-             [this](std::string text) {
+             [this](const std::string& text) {
                  if (!session->upgraded) return OnProbeMessage(text);
                  auto packet = wire::DecodePacket(text);
                  if (!packet) return Fail("malformed packet");
                  Handle(*packet);
              },
          .closed =
-             [this](std::string why) {
+             [this](const std::string& why) {
                  if (session->upgraded) return Fail("websocket: " + why);
                  AbandonProbe(why);
              }});

@@ -48,7 +48,7 @@ public:
     using Handler = std::function<void(const nlohmann::json& args)>;
 
     /// `url` is the server's http or https address; its path is not used (see options.path).
-    explicit SocketIoClient(std::string url, SocketIoOptions options = {});
+    explicit SocketIoClient(const std::string& url, SocketIoOptions options = {});
     ~SocketIoClient();
     SocketIoClient(const SocketIoClient&) = delete;
     SocketIoClient& operator=(const SocketIoClient&) = delete;
@@ -83,7 +83,7 @@ private:
     friend struct SocketIoTicker;
     void Tick();
     void StartAttempt();
-    void OnHandshake(HttpResponse reply);
+    void OnHandshake(const HttpResponse& reply);
     void Poll();
     void Flush();
     void Receive(const std::vector<wire::Packet>& packets);

@@ -67,7 +67,7 @@ public:
         std::string host = url.host;
         if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
         resolver.async_resolve(host, std::to_string(url.port),
-                               [self](beast::error_code ec, tcp::resolver::results_type r) {
+                               [self](beast::error_code ec, const tcp::resolver::results_type& r) {
                                    if (ec) return self->Fail("resolve", ec);
                                    self->Connect(r);
                                });
@@ -195,8 +195,10 @@ public:
         if (tls) tls->Stop();
     }
     void Send(std::string text) override {
-        if (plain) plain->Send(std::move(text));
-        if (tls) tls->Send(std::move(text));
+        if (plain)
+            plain->Send(std::move(text));
+        else if (tls)
+            tls->Send(std::move(text));
     }
 
     std::shared_ptr<Link> link;

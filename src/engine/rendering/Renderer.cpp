@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 Renderer* mainRenderer = nullptr;
 
-std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 bool Before(const DrawItem& a, std::uint32_t ia, const DrawItem& b, std::uint32_t ib) {
     if (a.layer != b.layer) return a.layer < b.layer;

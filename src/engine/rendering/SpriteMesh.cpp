@@ -114,7 +114,7 @@ void Radial(DrawContext& ctx, const glm::mat3& m, std::int32_t layer, std::int32
         idx[count++] = i + 1;
         idx[count++] = i + 2;
     }
-    ctx.list.AddTriangles(texture, layer, order, ctx.sequence, ctx.clip, verts, static_cast<std::size_t>(n + 1), idx,
+    ctx.list.AddTriangles(texture, layer, order, ctx.sequence, ctx.clip, verts, static_cast<std::size_t>(n) + 1, idx,
                           static_cast<std::size_t>(count));
 }
 } // namespace

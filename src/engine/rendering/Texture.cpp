@@ -154,7 +154,7 @@ void Texture::Realize() const {
     SDL_FreeSurface(rgba);
 }
 
-SDL_Surface* Texture::ReadPixels(std::string path, bool premultiply) {
+SDL_Surface* Texture::ReadPixels(const std::string& path, bool premultiply) {
     SDL_Surface* rgba = ReadRgba(path);
     if (!rgba || !premultiply) return rgba;
     for (int row = 0; row < rgba->h; ++row) {

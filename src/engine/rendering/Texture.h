@@ -61,7 +61,7 @@ private:
     static SDL_Surface* ReadRgba(const std::string& path);
     /// Decodes, converts and (for a renderer that blends premultiplied alpha) premultiplies; safe on any
     /// thread.
-    static SDL_Surface* ReadPixels(std::string path, bool premultiply);
+    static SDL_Surface* ReadPixels(const std::string& path, bool premultiply);
     void Realize() const;
     void StartReading() const;
     int width, height;

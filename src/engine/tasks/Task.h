@@ -99,7 +99,11 @@ public:
                 return;
         }
         if (handle.promise().error) std::rethrow_exception(handle.promise().error);
-        if constexpr (!std::is_void_v<T>) return std::move(handle.promise().value).value();
+        if constexpr (!std::is_void_v<T>) {
+            auto& value = handle.promise().value;
+            if (!value) throw std::bad_optional_access();
+            return std::move(*value);
+        }
     }
 
     /// Gives up ownership of the frame; the Scheduler takes it over.

@@ -55,7 +55,10 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string name) {
     font->ascender = static_cast<float>(f->ascender) / em;
     font->descender = static_cast<float>(f->descender) / em;
     font->lineHeight = std::max(static_cast<float>(f->height) / em, font->ascender - font->descender);
-    font->name = name.empty() ? path : std::move(name);
+    if (name.empty())
+        font->name = path;
+    else
+        font->name = std::move(name);
     font->id = nextFontId++;
     return font;
 }

@@ -109,8 +109,8 @@ void TextLayout::Shape() {
         const auto* chars = reinterpret_cast<const FriBidiChar*>(styled.chars.data() + start);
         bidiTypes.resize(static_cast<std::size_t>(len));
         bidiBrackets.resize(static_cast<std::size_t>(len));
-        static_assert(std::is_same_v<FriBidiCharType, std::uint32_t> &&
-                      std::is_same_v<FriBidiBracketType, std::uint32_t>);
+        static_assert(std::is_same_v<FriBidiCharType, std::uint32_t>);
+        static_assert(std::is_same_v<FriBidiBracketType, std::uint32_t>);
         FriBidiCharType* types = bidiTypes.data();
         FriBidiBracketType* brackets = bidiBrackets.data();
         fribidi_get_bidi_types(chars, len, types);

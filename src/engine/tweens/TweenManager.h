@@ -63,16 +63,17 @@ public:
         bool endsFixed = false; // start and end were set before the start (From, or a number tween's ends)
         bool orphaned = false;  // in a sequence, its target died: never touched again
         bool shortestRotation = true;
+        bool hasLife = false;
+        bool hasLink = false;
+        bool fadeOut = true; // of a shake
         Kind kind = Kind::Value;
         Property property = Property::None;
 
         void* target = nullptr;
         WeakLife life;
-        bool hasLife = false;
         const void* key = nullptr; // what Kill and Complete by target look for
         const void* linkKey = nullptr;
         WeakLife link;
-        bool hasLink = false;
 
         std::function<float()> getFloat;
         std::function<void(float)> setFloat;
@@ -84,13 +85,13 @@ public:
         int vibrato = 10;
         float elasticity = 1;
         float randomness = 90;
-        bool fadeOut = true;
-        std::uint64_t seed = 0;
         float jumpPower = 0;
+        std::uint64_t seed = 0;
         int jumpCount = 1;
 
         Ease ease = DefaultEase;
         std::shared_ptr<const Curve> curve;
+        std::uint64_t createdFrame = 0;
         float duration = 0; // of one loop; a speed until the start when speedBased
         float delay = 0;
         float waited = 0; // of the delay
@@ -98,11 +99,10 @@ public:
         float position = 0;
         int loops = 1;
         LoopType loopType = LoopType::Restart;
-        std::uint64_t createdFrame = 0;
+        std::uint32_t parent = None;
 
         std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
 
-        std::uint32_t parent = None;
         std::vector<Item> items;
         float lastStart = 0;
         int pass = -1;          // the loop the sequence is in; -1 before its start

@@ -60,8 +60,10 @@ void Button::Load(const nlohmann::json& data, LoadContext& ctx) {
     pressedColor = ctx.Get(data, "pressedColor", pressedColor);
     disabledColor = ctx.Get(data, "disabledColor", disabledColor);
     for (auto [field, out] : {std::pair{"pressedSprite", &pressedSprite}, std::pair{"disabledSprite", &disabledSprite}})
-        if (auto name = ctx.Get<std::string>(data, field, ""); !name.empty())
-            if (!(*out = Sprites::Find(name))) ctx.Error(field, "names no sprite: '" + name + "'");
+        if (auto name = ctx.Get<std::string>(data, field, ""); !name.empty()) {
+            *out = Sprites::Find(name);
+            if (!*out) ctx.Error(field, "names no sprite: '" + name + "'");
+        }
     ctx.Ref(data, "targetImage", targetImage);
 }
 

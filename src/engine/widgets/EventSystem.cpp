@@ -124,6 +124,7 @@ void EventSystem::RaycastAll(glm::vec2 screen, std::vector<UIHit>& out) {
     std::vector<Canvas*> all;
     Canvas::Roots(all);
     std::vector<std::pair<std::int32_t, std::size_t>> roots;
+    roots.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         roots.emplace_back(all[i]->sortingLayer, i);
     std::sort(roots.begin(), roots.end());

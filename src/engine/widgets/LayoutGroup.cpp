@@ -43,7 +43,8 @@ void LayoutGroup::Place(RectTransform& child, glm::vec2 topLeft, glm::vec2 size)
 
 glm::vec2 LayoutGroup::AlignOffset(glm::vec2 used, glm::vec2 free) const {
     const int a = static_cast<int>(childAlignment);
-    const float fx = static_cast<float>(a % 3) / 2, fy = static_cast<float>(a / 3) / 2;
+    const int column = a % 3, row = a / 3; // the alignments run left to right, then top to bottom
+    const float fx = static_cast<float>(column) / 2, fy = static_cast<float>(row) / 2;
     return {std::max(0.0f, free.x - used.x) * fx + padding.left, std::max(0.0f, free.y - used.y) * fy + padding.top};
 }
 

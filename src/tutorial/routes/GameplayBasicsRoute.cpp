@@ -601,7 +601,7 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
             return false;
         case -1: // and stands in its place after a layout pass
             if (!lesson->battery) throw std::runtime_error("the battery button is gone");
-            TapHintOnHUD(lesson->battery->GetObject());
+            TapHintOnRect(lesson->battery->GetObject());
             lesson->phase = 1;
             return false;
         case 1:

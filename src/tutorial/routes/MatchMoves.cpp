@@ -7,7 +7,6 @@
 #include "engine/input/Input.h"
 #include "engine/rendering/Camera.h"
 #include "engine/widgets/Canvas.h"
-#include "engine/widgets/RectTransform.h"
 #include "foundation/Extensions.h"
 #include "foundation/Preferences.h"
 #include "foundation/Tag.h"
@@ -61,16 +60,6 @@ void DragHint(const Visual::SceneUnit& unit) {
 
 void TapHintOnBoard(glm::vec2 board) {
     const glm::vec2 at = BoardToCanvas(board);
-    TutorialManager::Instance().MakeFinger(at, at, kTapHintSeconds);
-}
-
-void TapHintOnHUD(const engine::Object& element) {
-    glm::vec2 at = element.transform.Position();
-    if (const auto* rect = element.GetComponent<engine::RectTransform>()) {
-        glm::vec2 corners[4];
-        rect->WorldCorners(corners);
-        at = (corners[0] + corners[2]) / 2.0f;
-    }
     TutorialManager::Instance().MakeFinger(at, at, kTapHintSeconds);
 }
 

@@ -37,8 +37,6 @@ DragPath DragHintPath(const Visual::SceneUnit& unit);
 void DragHint(const Visual::SceneUnit& unit);
 /// A finger pressing on a board point, every half second.
 void TapHintOnBoard(glm::vec2 board);
-/// The same on the middle of a HUD element, wherever its pivot is.
-void TapHintOnHUD(const engine::Object& element);
 /// Where a drag along the hint must end so that the shot leaves at `degrees` (left-board view), keeping the
 /// hint's length.
 glm::vec2 AimPoint(const DragPath& hint, int degrees);

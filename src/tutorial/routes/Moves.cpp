@@ -2,7 +2,6 @@
 
 #include "engine/assets/ObjectFiles.h"
 #include "engine/input/Input.h"
-#include "engine/rendering/Camera.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/RectTransform.h"
 #include "foundation/LoadScreen.h"
@@ -64,16 +63,6 @@ engine::Raycaster* UnblockCanvas(const std::string& tag) {
     return &canvas.AddComponent<engine::Raycaster>();
 }
 
-// ---- Pointing into a match ----
-
-namespace {
-glm::vec2 CanvasPointOf(glm::vec2 battlefield) {
-    const auto* camera = engine::Camera::Main();
-    if (!camera) throw std::runtime_error("no camera shows the battlefield");
-    return engine::Canvas::ScreenToWorld(camera->WorldToScreen(battlefield));
-}
-} // namespace
-
 void TapHintOnRect(const engine::Object& control, bool mirrored) {
     glm::vec2 at = control.transform.Position();
     if (const auto* rect = control.GetComponent<engine::RectTransform>()) {
@@ -83,15 +72,6 @@ void TapHintOnRect(const engine::Object& control, bool mirrored) {
     }
     ::TutorialFinger* finger = TutorialManager::Instance().MakeFinger(at, at, 0.5f);
     if (mirrored && finger) finger->Flip();
-}
-
-void TapHintAt(glm::vec2 battlefield) {
-    const glm::vec2 at = CanvasPointOf(battlefield);
-    TutorialManager::Instance().MakeFinger(at, at, 0.5f);
-}
-
-void DragHint(glm::vec2 from, glm::vec2 to) {
-    TutorialManager::Instance().MakeFinger(CanvasPointOf(from), CanvasPointOf(to), 1.0f);
 }
 
 glm::vec2 OffsetOnCanvas(glm::vec2 canvasWorld) {

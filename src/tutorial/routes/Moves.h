@@ -19,6 +19,9 @@ TutorObject& Bubble(const std::string& key, TutorObject::TutorStyles style, glm:
 void RemoveBubble();
 /// A finger pressing on the object, in place, every half second.
 void TapHint(const engine::Object& target);
+/// A finger pressing on the middle of a control's rectangle, wherever its pivot is, in place, every half second;
+/// `mirrored` turns the hand the other way, for a control at the right edge of the screen.
+void TapHintOnRect(const engine::Object& control, bool mirrored = false);
 void RemoveFinger();
 /// The primary pointer or a touch went down in this frame.
 bool Pressed();
@@ -28,15 +31,6 @@ void BlockCanvas(const std::string& tag);
 /// Gives the tagged canvas a raycaster again (the one it has, when it has one) and returns it.
 engine::Raycaster* UnblockCanvas(const std::string& tag);
 
-// ---- Pointing into a match: the battlefield's points are in the match camera's world units ----
-
-/// A finger pressing on the middle of a control's rectangle, in place, every half second; `mirrored` turns the
-/// hand the other way, for a control at the right edge of the screen.
-void TapHintOnRect(const engine::Object& control, bool mirrored = false);
-/// A finger pressing on a point of the battlefield, in place, every half second.
-void TapHintAt(glm::vec2 battlefield);
-/// A finger pulling from one point of the battlefield to another and back, a second each way.
-void DragHint(glm::vec2 from, glm::vec2 to);
 /// How far a point of the persistent canvas's world lies from the canvas's centre, in reference pixels:
 /// the offset that puts a bubble there.
 glm::vec2 OffsetOnCanvas(glm::vec2 canvasWorld);

@@ -23,11 +23,11 @@
 #include "engine/tasks/Scheduler.h"
 #include "engine/widgets/Button.h"
 #include "foundation/LoadScreen.h"
-#include "foundation/Preferences.h"
 #include "foundation/Tag.h"
 #include "menu/MainMenuManager.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
+#include "tutorial/routes/MatchMoves.h"
 #include "tutorial/routes/Moves.h"
 #include "tutorial/routes/Routes.h"
 
@@ -95,8 +95,6 @@ struct Lesson {
     }
 };
 using LessonPtr = std::shared_ptr<Lesson>;
-
-bool LeftBoard() { return Preferences::Side() == ::Side::Left; }
 
 void StopPlaybackHandler(Lesson& lesson) {
     if (lesson.playbackEnded && Visual::VisualSimulation::Instance && lesson.MatchAlive())
@@ -220,7 +218,7 @@ engine::Task<> ScriptedShots(LessonPtr lesson) {
         if (!lesson->MatchAlive()) co_return;
         ShowSpellDrawers();
         auto shot = std::make_shared<Visual::GunnerUnit::ShootCommand>(gunnerID);
-        shot->Degree = LeftBoard() ? 176 : 4; // a little below straight at the player's board
+        shot->Degree = PlayerOnLeft() ? 176 : 4; // a little below straight at the player's board
         match.SendCommand(shot);
         co_await engine::WaitForSeconds(0.3f);
         if (!lesson->MatchAlive()) co_return;
@@ -231,8 +229,7 @@ engine::Task<> ScriptedShots(LessonPtr lesson) {
         if (!lesson->MatchAlive()) co_return;
         // The player's one shot: the finger pulls back from their gunner, away from the enemy board.
         if (auto* mine = FirstOfKind(*match.PlayerData, kGunnerID); mine && !mine->IsDead())
-            DragHint(mine->VisualUnit->Position(),
-                     mine->VisualUnit->Position() + glm::vec2(LeftBoard() ? -2.0f : 2.0f, 0));
+            if (auto* unit = Visual::SceneUnit::Of(mine)) DragHint(*unit);
         co_await engine::WaitUntil([lesson] {
             return Step::GetData<bool>("wait") ||
                    (lesson->MatchAlive() && lesson->match->TurnManager.CurrentTeam != lesson->match->PlayerData->Team);
@@ -244,7 +241,7 @@ engine::Task<> ScriptedShots(LessonPtr lesson) {
 
         auto strafe = std::make_shared<Visual::HelicopterUnit::ShootCommand>(helicopterID);
         strafe->Directions = {0, 10, -10};
-        if (LeftBoard()) strafe->ViseVersa(); // toward the left board
+        if (PlayerOnLeft()) strafe->ViseVersa(); // toward the left board
         match.SendCommand(strafe);
         co_await engine::WaitUntil([] { return Step::GetData<bool>("wait"); });
         Step::SetData("wait", false);
@@ -276,7 +273,7 @@ engine::Task<> SpellCast(LessonPtr lesson) {
         button->CanSelect(false); // the tap below arms it, not the player's own press
         // The two shots were scripted to fill the fury; should they not have, the lesson fills it.
         if (!match.PlayerData->IsFuryFull()) match.PlayerData->Fury(match.PlayerData->MaxFury);
-        TapHintOnRect(button->GetObject(), !LeftBoard());
+        TapHintOnRect(button->GetObject(), !PlayerOnLeft());
         engine::Button& press = button->GetObject().AddComponent<engine::Button>();
         lesson->spellPress = press.GetHandle<engine::Button>();
         press.onClick.Subscribe([lesson] {
@@ -300,7 +297,7 @@ engine::Task<> SpellCast(LessonPtr lesson) {
         if (!target) throw std::runtime_error("there is no enemy unit to throw the grenade at");
         lesson->target = SceneObjectOf(*target).GetHandle();
         const glm::vec2 at = target->VisualUnit->Position();
-        TapHintAt(at);
+        TapHintOnBoard(at);
         const glm::ivec2 aim = Logic::bulletLogics::BulletStrategies::RoundToGrid(at);
         lesson->isSelected = false;
         // Only a grenade near the target is let through, and it lands on it; anything else is dropped.
@@ -358,7 +355,7 @@ void MatchEnded(const LessonPtr& lesson, Step& step, const GameplaySystem::Data:
     using Rest = ServerConnection::Restful::RestfulManager;
     Step* claimed = &step;
     Rest::Instance().GetTutorialChest(
-        [](Rest::ResponseData<ServerConnection::UserChest>) {
+        [](const Rest::ResponseData<ServerConnection::UserChest>&) {
             Step::SetData("condition", true);
             engine::Scheduler::Main().Start([]() -> engine::Task<> {
                 co_await engine::WaitForSecondsRealtime(0.1f);
@@ -485,9 +482,9 @@ void MakeSpellBasicRoute(TutorialManager& manager) {
         // Level with the handle, in the middle of the screen, the tutor turned toward it.
         const glm::vec2 level{0, OffsetOnCanvas(panel.GetObject().transform.Position()).y};
         TutorObject& tutor = Bubble("spell-tutor-step3", Styles::Idle, level);
-        if (LeftBoard()) tutor.Flip();
+        if (PlayerOnLeft()) tutor.Flip();
         // The hand reaches in from the middle of the screen, whichever edge the handle is on.
-        TapHintOnRect(panel.GetObject(), !LeftBoard());
+        TapHintOnRect(panel.GetObject(), !PlayerOnLeft());
     };
     open.OnCondition = [lesson](Step&) { return lesson->Check(Step::GetData<bool>("wait")); };
     open.OnDispose = [](Step&) {

@@ -2,6 +2,7 @@
 // colliders, it shoots from where the rules say, and it plays through a whole life. Also draws every pose
 // in both skins through the engine's renderer into test-output/gunner-poses.png beside the built assets.
 #include "RigFixture.h"
+#include "RigSheet.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ObjectFiles.h"
@@ -28,12 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path OutputDir() {
-    const fs::path dir = (Assets::Root() / ".." / "test-output").lexically_normal();
-    fs::create_directories(dir);
-    return dir;
-}
-
 struct GunnerTest : RigTest {
     void TearDown() override {
         RigTest::TearDown();
@@ -42,17 +37,7 @@ struct GunnerTest : RigTest {
     }
 };
 
-struct GunnerRender : engine::testing::RenderTest {
-    void SetUp() override {
-        RenderTest::SetUp();
-        Sprites::Clear(); // made by a test without a renderer, they would have no pictures on the device
-        rigtest::LoadGameAtlas();
-    }
-    void TearDown() override {
-        RenderTest::TearDown();
-        RigLibrary::Clear(); // its parts pointed into the sprites just cleared
-    }
-};
+using GunnerRender = rigtest::RigRender;
 
 } // namespace
 
@@ -175,26 +160,11 @@ TEST_F(GunnerRender, TheGunnersPosesAreDrawn) {
     auto& camera = *eye->GetComponent<Camera>();
     camera.SetSize(45); // 320x180 pixels show 160x90 reference pixels
     camera.SetBackground(*Color::FromHex("#a8d37a"));
-    constexpr int tilesX = 7, tilesY = 3;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 320 * tilesX, 180 * tilesY, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(sheet);
     int blue = 0, red = 0;
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
-            eye->transform.SetLocalPosition({80 + 160.0f * tx, 2 * cell - 30 - 90.0f * ty});
-            const std::string tag = fmt::format("-{}-{}", tx, ty);
-            const engine::testing::Pixels tile = Capture(tag);
-            fs::remove(::testing::TempDir() + "GunnerRender.TheGunnersPosesAreDrawn" + tag + ".png");
-            ASSERT_EQ(tile.width, 320);
-            blue += tile.Count([](auto px) { return engine::testing::Near(px, 0x2f, 0x8f, 0xff, 24); });
-            red += tile.Count([](auto px) { return engine::testing::Near(px, 0xff, 0x4d, 0x4d, 24); });
-            for (int y = 0; y < 180; ++y)
-                std::memcpy(static_cast<Uint8*>(sheet->pixels) + (ty * 180 + y) * sheet->pitch + tx * 320 * 4,
-                            tile.rgba.data() + static_cast<std::size_t>(y * 320 * 4), 320 * 4);
-        }
-    const fs::path out = OutputDir() / "gunner-poses.png";
-    EXPECT_EQ(IMG_SavePNG(sheet, out.string().c_str()), 0);
-    SDL_FreeSurface(sheet);
+    const rigtest::Sheet sheet = rigtest::Shoot(*this, *eye, {0, 2 * cell + 15}, 160, 90, 7, 3, &blue, &red);
+    ASSERT_TRUE(sheet.surface);
+    EXPECT_EQ(IMG_SavePNG(sheet.surface, (rigtest::OutputDir() / "gunner-poses.png").string().c_str()), 0);
+    SDL_FreeSurface(sheet.surface);
     // Team colour covers a large part of every soldier, in either skin alike.
     EXPECT_GT(blue, columns * 300);
     EXPECT_GT(red, columns * 300);

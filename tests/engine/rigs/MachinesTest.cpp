@@ -4,6 +4,7 @@
 // those that cover two board cells, and the line-up as black silhouettes, into test-output/ beside the
 // built assets.
 #include "RigFixture.h"
+#include "RigSheet.h"
 #include "engine/assets/Assets.h"
 #include "engine/rendering/RenderFixture.h"
 #include "engine/rigs/Animator.h"
@@ -68,17 +69,7 @@ struct MachinesTest : RigTest {
     }
 };
 
-struct MachinesRender : engine::testing::RenderTest {
-    void SetUp() override {
-        RenderTest::SetUp();
-        Sprites::Clear();
-        rigtest::LoadGameAtlas();
-    }
-    void TearDown() override {
-        RenderTest::TearDown();
-        RigLibrary::Clear();
-    }
-};
+using MachinesRender = rigtest::RigRender;
 
 } // namespace
 
@@ -148,42 +139,9 @@ TEST_F(MachinesTest, EachMachineFiresBurnsOutAndComesBack) {
     }
 }
 
-namespace {
-
-struct Sheet {
-    SDL_Surface* surface;
-    int tilesX, tilesY;
-};
-
-// Draws what the camera sees over a grid of tiles of 320x180 pixels and puts them together.
-Sheet Shoot(engine::testing::RenderTest& test, Object& eye, glm::vec2 topLeft, float tileW, float tileH, int tilesX,
-            int tilesY, int* blue = nullptr, int* red = nullptr) {
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 320 * tilesX, 180 * tilesY, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
-            eye.transform.SetLocalPosition({topLeft.x + tileW * (static_cast<float>(tx) + 0.5f),
-                                            topLeft.y - tileH * (static_cast<float>(ty) + 0.5f)});
-            const std::string tag = fmt::format("-{}-{}", tx, ty);
-            const engine::testing::Pixels tile = test.Capture(tag);
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            fs::remove(::testing::TempDir() + info->test_suite_name() + "." + info->name() + tag + ".png");
-            if (tile.width != 320) continue;
-            if (blue) *blue += tile.Count([](auto px) { return engine::testing::Near(px, 0x2f, 0x8f, 0xff, 24); });
-            if (red) *red += tile.Count([](auto px) { return engine::testing::Near(px, 0xff, 0x4d, 0x4d, 24); });
-            for (int y = 0; y < 180; ++y)
-                std::memcpy(static_cast<Uint8*>(sheet->pixels) + (ty * 180 + y) * sheet->pitch + tx * 320 * 4,
-                            tile.rgba.data() + static_cast<std::size_t>(y * 320 * 4), 320 * 4);
-        }
-    return {sheet, tilesX, tilesY};
-}
-
-fs::path OutputDir() {
-    const fs::path dir = (Assets::Root() / ".." / "test-output").lexically_normal();
-    fs::create_directories(dir);
-    return dir;
-}
-
-} // namespace
+using rigtest::OutputDir;
+using rigtest::Sheet;
+using rigtest::Shoot;
 
 // Every pose in both skins, the blue facing right and the red mirrored, one and a half screen pixels to a
 // reference pixel, in cells large enough for the machines that cover two board cells:
@@ -251,13 +209,7 @@ TEST_F(MachinesRender, EachMachinesPosesAreDrawn) {
 // Every shipped unit side by side at the size of a board, in colour and as black silhouettes, which must
 // be told apart: test-output/lineup.png.
 TEST_F(MachinesRender, TheLineUpIsDrawn) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Assets::PathOf("rigs"))) {
-        const std::string file = entry.path().filename().string();
-        if (file.ends_with(".json") && !file.ends_with(".controller.json"))
-            names.push_back(file.substr(0, file.size() - 5));
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = rigtest::ShippedRigs();
     Object* eye = Runtime::Main().ActiveScene().Find("Camera");
     ASSERT_TRUE(eye);
     auto& camera = *eye->GetComponent<Camera>();

@@ -2,6 +2,7 @@
 // flags the game drives every unit with, sits on its colliders, and lives, dies and comes back to its rest
 // pose. Also draws each one's poses in both skins into test-output/<name>-poses.png beside the built assets.
 #include "RigFixture.h"
+#include "RigSheet.h"
 #include "engine/assets/Assets.h"
 #include "engine/rendering/RenderFixture.h"
 #include "engine/rigs/Animator.h"
@@ -23,16 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> ShippedRigs() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Assets::PathOf("rigs"))) {
-        const std::string file = entry.path().filename().string();
-        if (file.ends_with(".json") && !file.ends_with(".controller.json"))
-            names.push_back(file.substr(0, file.size() - 5));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using rigtest::ShippedRigs;
 
 // When the shot leaves the barrel: the first moment `shoot` shows its muzzle flash.
 std::optional<float> FlashTime(const RigData& rig) {
@@ -55,17 +47,7 @@ struct UnitRigs : RigTest {
     }
 };
 
-struct UnitRigRender : engine::testing::RenderTest {
-    void SetUp() override {
-        RenderTest::SetUp();
-        Sprites::Clear(); // made by a test without a renderer, they would have no pictures on the device
-        rigtest::LoadGameAtlas();
-    }
-    void TearDown() override {
-        RenderTest::TearDown();
-        RigLibrary::Clear();
-    }
-};
+using UnitRigRender = rigtest::RigRender;
 
 } // namespace
 
@@ -267,29 +249,12 @@ TEST_F(UnitRigRender, EveryUnitsPosesAreDrawn) {
             rigs[k]->ApplyAnimation(data->FindAnimation(pose.animation), pose.time, 1);
         }
 
-        const int tilesX = (columns * static_cast<int>(cell) + 159) / 160, tilesY = 4;
-        const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> sheetOwner(
-            SDL_CreateRGBSurfaceWithFormat(0, 320 * tilesX, 180 * tilesY, 32, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface);
-        SDL_Surface* sheet = sheetOwner.get();
-        ASSERT_TRUE(sheet);
+        const int tilesX = (columns * static_cast<int>(cell) + 159) / 160;
         int blue = 0, red = 0;
-        for (int ty = 0; ty < tilesY; ++ty)
-            for (int tx = 0; tx < tilesX; ++tx) {
-                eye->transform.SetLocalPosition({80 + 160.0f * tx, 2 * cell - 45 - 90.0f * ty});
-                // The process id keeps apart two runs of this test on one machine, which share the temp folder.
-                const std::string tag = fmt::format("-{}-{}-{}-{}", getpid(), name, tx, ty);
-                const engine::testing::Pixels tile = Capture(tag);
-                fs::remove(::testing::TempDir() + "UnitRigRender.EveryUnitsPosesAreDrawn" + tag + ".png");
-                ASSERT_EQ(tile.width, 320);
-                blue += tile.Count([](auto px) { return engine::testing::Near(px, 0x2f, 0x8f, 0xff, 24); });
-                red += tile.Count([](auto px) { return engine::testing::Near(px, 0xff, 0x4d, 0x4d, 24); });
-                for (int y = 0; y < 180; ++y)
-                    std::memcpy(static_cast<Uint8*>(sheet->pixels) + (ty * 180 + y) * sheet->pitch + tx * 320 * 4,
-                                tile.rgba.data() + static_cast<std::size_t>(y * 320 * 4), 320 * 4);
-            }
-        const fs::path dir = (Assets::Root() / ".." / "test-output").lexically_normal();
-        fs::create_directories(dir);
-        EXPECT_EQ(IMG_SavePNG(sheet, (dir / (name + "-poses.png")).string().c_str()), 0);
+        const rigtest::Sheet sheet = rigtest::Shoot(*this, *eye, {0, 2 * cell}, 160, 90, tilesX, 4, &blue, &red);
+        ASSERT_TRUE(sheet.surface);
+        EXPECT_EQ(IMG_SavePNG(sheet.surface, (rigtest::OutputDir() / (name + "-poses.png")).string().c_str()), 0);
+        SDL_FreeSurface(sheet.surface);
         // Team colour covers a large part of every unit, in either skin alike.
         EXPECT_GT(blue, columns * 300);
         EXPECT_GT(red, columns * 300);
