@@ -302,9 +302,11 @@ TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses
             h->StepSeconds(1.1f);
             Shot("match-fury-" + name + "-" + std::to_string(fury) + ".png");
         }
-        glm::vec2 plate[4];
+        glm::vec2 plate[4], icon[4];
         shown->GetObject().Find("Plate")->GetComponent<engine::RectTransform>()->WorldCorners(plate);
+        shown->GetObject().Find("Fury/Icon")->GetComponent<engine::RectTransform>()->WorldCorners(icon);
         const auto [plateLow, plateHigh] = Bounds(plate);
+        const auto [iconLow, iconHigh] = Bounds(icon);
         owner.Fury(owner.MaxFury);
         for (int frame = 0; frame < 45; ++frame) {
             h->Step();
@@ -313,6 +315,8 @@ TEST_F(MatchScene, TheHudsShowFuryAsAShareAndLightBatteryPointsWhenTheTurnPasses
             const auto [low, high] = Bounds(bar);
             EXPECT_TRUE(low.x >= plateLow.x && low.y >= plateLow.y && high.x <= plateHigh.x && high.y <= plateHigh.y)
                 << name << " bar beyond its panel at frame " << frame;
+            EXPECT_TRUE(high.x < iconLow.x || low.x > iconHigh.x)
+                << name << " bar over the fire icon at frame " << frame;
             if (frame == 1) Shot("match-fury-" + name + "-full.png");
         }
     }

@@ -240,17 +240,21 @@ TEST_F(Startup, ANewPlayerRegistersAPersianNameWatchesTheBarAndIsSignedInAfterAR
     EXPECT_FALSE(Shown("SplashCanvas/SignInChoice/Content"));
     ASSERT_TRUE(h->Tap("Field"));
     h->Type("آرش_کبیر");
-    h->Step(2);
-    Shot("username-fa.png");
+    for (auto language : {Language::EN, Language::FA}) {
+        LocalizationManager::Instance().SetLanguage(language);
+        h->Step(2);
+        Shot(std::string("username-") + (language == Language::FA ? "fa" : "en") + ".png");
+    }
     ASSERT_TRUE(h->Tap("Register"));
 
     // The bar fills a seventh after each step, strictly in order, and stops short of the end.
-    bool pictured = false;
+    int pictured = 0; // in Persian, then a frame later in English
     auto bar = h->Find("SplashCanvas/LoadingBar")->GetComponent<engine::Slider>()->GetHandle<engine::Slider>();
     ASSERT_TRUE(Until([&] {
-        if (bar && bar->Value() >= 3 && !pictured) {
-            pictured = true;
-            Shot("splash-loading-fa.png");
+        if (bar && bar->Value() >= 3 && pictured < 2) {
+            Shot(pictured == 0 ? "splash-loading-fa.png" : "splash-loading-en.png");
+            LocalizationManager::Instance().SetLanguage(pictured == 0 ? Language::EN : Language::FA);
+            ++pictured;
         }
         return Stage() == "handed-over";
     })) << Stage();
@@ -318,7 +322,11 @@ TEST_F(Startup, ARefusedSignInOpensTheChoiceAndAnyOtherFailureKeepsTheCredential
     EXPECT_EQ(StoredCredential(), credential);
     h->StepSeconds(0.6f); // the box slides in
     EXPECT_EQ(ToastsInView(), std::vector<std::string>{"Login Error CantConnectServer"});
-    Shot("startup-failed-fa.png");
+    for (auto language : {Language::EN, Language::FA}) {
+        LocalizationManager::Instance().SetLanguage(language);
+        h->Step(2);
+        Shot(std::string("startup-failed-") + (language == Language::FA ? "fa" : "en") + ".png");
+    }
 
     // The server is back; trying again signs in again (and is refused again, as this credential is unknown).
     StartServer(port);
@@ -354,7 +362,11 @@ TEST_F(Startup, AnOldBuildSeesOnlyTheUpdateDialogueAndAMissingVersionRowOffersTo
                 << c.stage;
             if (std::string(c.stage) == "force-update") {
                 EXPECT_FALSE(Dialogue().canIgnore);
-                Shot("force-update-fa.png");
+                for (auto language : {Language::EN, Language::FA}) {
+                    LocalizationManager::Instance().SetLanguage(language);
+                    h->Step(2);
+                    Shot(std::string("force-update-") + (language == Language::FA ? "fa" : "en") + ".png");
+                }
             }
         }
         h.reset();

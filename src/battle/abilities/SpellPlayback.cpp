@@ -8,6 +8,7 @@
 #include "battle/match/VisualUnit.h"
 #include "engine/assets/ObjectFiles.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/rendering/Camera.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/SpriteRenderer.h"
 #include "engine/scene/Object.h"
@@ -374,14 +375,28 @@ void NurseVisualCommand::Send(std::size_t heal, glm::vec2 target) {
 
 engine::Task<> NurseVisualCommand::Leap(std::shared_ptr<NurseVisualCommand> self, std::size_t heal, glm::vec2 target) {
     const float dir = self->Dir();
+    // Five units behind the caster's board and five high, but always in sight: on a narrow screen the start
+    // moves in to the caster's edge, and the leap's top stays under the top edge.
+    glm::vec2 from{self->C0().x - 5 * dir, target.y};
+    float power = 5;
+    if (const auto* camera = engine::Camera::Main()) {
+        constexpr float margin = 0.8f; // about a nurse's half-size
+        const glm::vec2 centre = camera->GetTransform().Position();
+        const glm::vec2 half = camera->HalfExtents();
+        const float edge = centre.x - dir * (half.x - margin);
+        from.x = dir > 0 ? std::max(from.x, edge) : std::min(from.x, edge);
+        power = std::clamp(centre.y + half.y - margin - target.y, 1.0f, power);
+    }
     engine::Handle<engine::Object> nurse;
-    if (auto* made = Make(self->Healer(), {self->C0().x - 5 * dir, target.y})) {
+    if (auto* made = Make(self->Healer(), from)) {
         nurse = made->GetHandle();
         made->transform.SetLocalScale({dir * made->transform.LocalScale().x, made->transform.LocalScale().y});
         Tweens::LocalRotate(*made, -125, 1, engine::RotateMode::Beyond360).SetRelative().SetEase(Ease::Linear);
     }
     if (nurse)
-        co_await Tweens::Jump(*nurse, target, 5, 1, 1).SetEase(Ease::Linear).SetDelay(static_cast<float>(heal) * 0.2f);
+        co_await Tweens::Jump(*nurse, target, power, 1, 1)
+            .SetEase(Ease::Linear)
+            .SetDelay(static_cast<float>(heal) * 0.2f);
     Arrive(self, heal, nurse.Get(), "nurse-attack");
 }
 

@@ -131,7 +131,9 @@ void PlayerInGameHUD::OnFuryChanged(int pre, int current) {
     if (current == data->MaxFury) {
         if (engine::Object* frame = furyObject.Get()) {
             const float sign = frame->transform.LocalScale().x < 0 ? -1.0f : 1.0f; // a mirrored HUD
-            engine::Tweens::PunchScale(*frame, {0.5f * sign, 0.5f}, 0.5f, 10, 1).OnComplete([frame, sign] {
+            // It swells mostly in height: the fire icon sits 4 px from either end, and the bar's half-width
+            // may grow by no more than that.
+            engine::Tweens::PunchScale(*frame, {0.03f * sign, 0.45f}, 0.5f, 10, 1).OnComplete([frame, sign] {
                 frame->transform.SetLocalScale({sign, 1});
             });
         }

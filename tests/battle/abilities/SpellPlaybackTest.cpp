@@ -9,6 +9,7 @@
 #include "battle/match/PopupManager.h"
 #include "battle/units/VisualBuffs.h"
 #include "engine/assets/Assets.h"
+#include "engine/rendering/Camera.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Text.h"
@@ -231,9 +232,25 @@ void Play(const Case& c, bool picture) {
         EXPECT_TRUE(scene.harness.Screenshot((Out() / (std::string(cast.spell) + "-impact.png")).string()));
     }
     auto& queue = *scene.match->VisualSimulation;
-    for (int i = 0; i < static_cast<int>(15 / scene.frame) && (queue.IsExecuting || queue.Count() > 0); ++i)
+    // Nurses leap in from the caster's side in sight of the player, from their start to their landing.
+    int nursesSeen = 0;
+    auto nursesInSight = [&nursesSeen] {
+        const auto* camera = engine::Camera::Main();
+        const glm::vec2 centre = camera->GetTransform().Position(), half = camera->HalfExtents() - 0.5f;
+        for (const auto& root : engine::Runtime::Main().ActiveScene().Roots()) {
+            if (root->Name() != "Nurse" || !root->ActiveInHierarchy()) continue;
+            ++nursesSeen;
+            const glm::vec2 d = glm::abs(glm::vec2(root->transform.Position()) - centre);
+            EXPECT_TRUE(d.x <= half.x && d.y <= half.y)
+                << "a nurse out of sight at " << root->transform.Position().x << ", " << root->transform.Position().y;
+        }
+    };
+    for (int i = 0; i < static_cast<int>(15 / scene.frame) && (queue.IsExecuting || queue.Count() > 0); ++i) {
         step(scene.frame);
+        nursesInSight();
+    }
     ASSERT_FALSE(queue.IsExecuting) << "the playback never ends";
+    if (!picture && std::string(cast.spell) == "Nurse") EXPECT_GT(nursesSeen, 0);
 
     EXPECT_EQ(shownHits, resolved) << "every hit is shown exactly once";
     int hits = 0, heals = 0, shields = 0;
