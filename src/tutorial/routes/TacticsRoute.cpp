@@ -10,6 +10,7 @@
 #include "deck/TacticsManager.h"
 #include "engine/core/Log.h"
 #include "engine/tweens/Tweens.h"
+#include "engine/widgets/Canvas.h"
 #include "engine/widgets/RectTransform.h"
 #include "foundation/Tag.h"
 #include "server/ArmyBalance.h"
@@ -17,6 +18,7 @@
 #include "tutorial/routes/Routes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -126,6 +128,9 @@ glm::vec2 Middle(const engine::Object& object) {
 void CarryingFinger(TacticsSystem::StoredUnit& entry, engine::Object& cell) {
     const glm::vec2 from = Middle(entry.GetObject());
     const glm::vec2 to = Middle(cell);
+    const glm::vec2 fromScreen = engine::Canvas::WorldToScreen(from), toScreen = engine::Canvas::WorldToScreen(to);
+    engine::log::Info("tutorial: a drag hint from {} {} to {} {} on the screen", std::lround(fromScreen.x),
+                      std::lround(fromScreen.y), std::lround(toScreen.x), std::lround(toScreen.y));
     TutorialFinger* finger = TutorialManager::Instance().MakeFinger(from, from, 0.5f);
     engine::Tweens::Kill(*finger); // its tapping in place gives way to the carrying below
     auto* rect = finger->GetObject().GetComponent<engine::RectTransform>();
