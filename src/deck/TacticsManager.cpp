@@ -5,6 +5,7 @@
 #include "foundation/GameDebug.h"
 #include "foundation/GamePlayBalance.h"
 #include "foundation/Notifications.h"
+#include "server/ChestBalanceManager.h"
 #include "server/RestfulManager.h"
 #include "server/UserManager.h"
 #include "tutorial/runner/TutorialManager.h"
@@ -469,13 +470,26 @@ void ActiveDeckManager::SaveDeck(bool close) {
     isDone = false;
     // The panel may be gone when the answer comes: reach it through a handle.
     auto panel = manager->GetHandle<TacticsManager>();
+    auto self = GetHandle<ActiveDeckManager>();
+    const std::uint32_t sent = currentDeckID;
     ServerConnection::Restful::RestfulManager::Instance().ChangeDeck(
         std::move(body),
         [panel, close](const auto&) {
             isDone = true;
             if (close && panel) panel->Close();
         },
-        [](const auto&) { isDone = true; }, true);
+        [panel, self, sent](const ServerConnection::Restful::RestfulManager::ErrorCode& error) {
+            isDone = true;
+            // A switch has shown the other deck already: the player must learn that these edits were not kept.
+            const std::string text =
+                Localization::LocalizationManager::Instance().GetText("Failed to Save Deck status {0}");
+            if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
+                    Format(text, ResponseCodeName(error.ResponseCode))))
+                toast->Show();
+            // Still on screen, the deck is still unsaved: a switch sends it again.
+            if (panel && panel->IsOpen() && self && self->currentDeckID == sent) panel->DeckChanged = true;
+        },
+        true);
 }
 
 void ActiveDeckManager::Load(const nlohmann::json& json, engine::LoadContext& ctx) {

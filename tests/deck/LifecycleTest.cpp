@@ -211,7 +211,7 @@ TEST_F(Lifecycle, ASaveAlwaysEndsAndBackCanBePressedAgain) {
         h->Step(2);
         EXPECT_EQ(peer.Requests().size(), asked + 1);
         EXPECT_TRUE(panel->IsOpen());
-        EXPECT_FALSE(panel->DeckChanged);
+        EXPECT_TRUE(panel->DeckChanged) << "the deck on screen is still unsaved";
     }
     server.reset(); // nothing listens there any more
     Back();
@@ -225,6 +225,43 @@ TEST_F(Lifecycle, ASaveAlwaysEndsAndBackCanBePressedAgain) {
     ASSERT_TRUE(SaveEnded());
     h->Step(2);
     EXPECT_FALSE(panel->IsOpen());
+}
+
+TEST_F(Lifecycle, AFailedSaveSaysSoAndTheDeckStillShownIsSentByTheNextSwitch) {
+    OpenPanel();
+    CountSaves();
+    LoopbackServer peer;
+    peer.Reply(400, "{}");
+    auto toastText = [&]() -> std::string {
+        engine::Object* toast = h->Find("Toast");
+        auto* shown = toast ? toast->GetComponent<QuickNotificationSystem::ToastObject>() : nullptr;
+        return shown && shown->text ? shown->text->GetText() : "";
+    };
+    // Switching away: the other deck shows before the answer, so only the toast tells that the edits are gone.
+    Drag(Cell(2, 3), Cell(6, 6));
+    RestfulManager::Instance().SetServer(peer.Url("/"), "embedded");
+    ClearToasts();
+    Tap("Deck 2");
+    ASSERT_TRUE(SaveEnded());
+    h->Step(2);
+    EXPECT_EQ(toastText(), "The deck was not saved (BadRequest)");
+    EXPECT_FALSE(panel->DeckChanged) << "deck 2 on screen is not edited";
+
+    // Leaving: the deck is still shown, so it stays unsaved and the next switch sends it.
+    Tap("Deck 1");
+    Drag(Cell(2, 3), Cell(6, 6));
+    ClearToasts();
+    Back();
+    ASSERT_TRUE(SaveEnded());
+    h->Step(2);
+    EXPECT_TRUE(panel->IsOpen());
+    EXPECT_EQ(Toasts(), 1);
+    EXPECT_TRUE(panel->DeckChanged);
+    RestfulManager::Instance().SetServer(server->Url(), "embedded");
+    Tap("Deck 3");
+    ASSERT_TRUE(SaveEnded());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Stored(AccountDeck(1)).at(3), (std::pair{6u, 6u}));
 }
 
 TEST_F(Lifecycle, AStoredDeckOfTooManyUnitsOpensWithOneToast) {
@@ -288,6 +325,12 @@ TEST_F(Lifecycle, DecksComeInOrderAndWithoutAnActiveOneTheFirstShows) {
     }
     EXPECT_TRUE(Selected("Deck 1"));
     EXPECT_EQ(Placements().at(OwnedOf(1).UUID), (std::pair{5, 5})) << "the deck of order 1";
+    // Each button looks as it stands, also those made after the chosen one, which no choice has reached.
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        auto* toggle = Find("Deck " + std::to_string(n))->GetComponent<DeckToggleButton>();
+        EXPECT_EQ(toggle->mainImage->GetColor(), toggle->isSelected ? toggle->selectedColor : toggle->normalColor)
+            << "deck " << n;
+    }
 }
 
 TEST_F(Lifecycle, AnAccountWithoutDecksCanStillLeaveThePanel) {
