@@ -49,11 +49,11 @@ engine::Task<> AvatarManager::GetData() {
     failed = false;
     auto done = std::make_shared<bool>(false); // the callbacks may outlive this task
     Rest::Instance().GetAvatar(
-        [this, done](Rest::ResponseData<std::vector<ServerConnection::Avatar>> reply) {
+        [this, done](const Rest::ResponseData<std::vector<ServerConnection::Avatar>>& reply) {
             Apply(reply.Data);
             *done = true;
         },
-        [this](Rest::ErrorCode error) {
+        [this](const Rest::ErrorCode& error) {
             failed = true;
             if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
                     Format("Error While getting Avatars {0}", ResponseCodeName(error.ResponseCode))))

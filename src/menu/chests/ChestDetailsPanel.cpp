@@ -163,7 +163,7 @@ void ChestDetailsPanel::StartOpening() {
             }
             self->Close();
         },
-        [](RestfulManager::ErrorCode e) {
+        [](const RestfulManager::ErrorCode& e) {
             GameDebug::Log(e.RawData, GameDebug::Custom);
             ShopPurchase::Toast("Error while Opening Chest Code {0}", {ResponseCodeName(e.ResponseCode)});
         },
@@ -177,7 +177,7 @@ void ChestDetailsPanel::SkipUnlock() {
     auto self = GetHandle<ChestDetailsPanel>();
     RestfulManager::Instance().ChestSkip(
         id,
-        [self, id](RestfulManager::ResponseData<std::vector<ServerConnection::Reward>> r) {
+        [self, id](const RestfulManager::ResponseData<std::vector<ServerConnection::Reward>>& r) {
             GameDebug::LogFormat("Chest Skip Accepted {0}", GameDebug::Custom, id);
             if (!self) return;
             UserManager::Instance().ConsumeCurrency(ServerConnection::PriceTypes::MEDAL,
@@ -187,7 +187,9 @@ void ChestDetailsPanel::SkipUnlock() {
             if (self->timeChestHolder) self->timeChestHolder->Open(r.Data);
             self->Close();
         },
-        [id](RestfulManager::ErrorCode) { GameDebug::LogFormat("Chest Skip Rejected {0}", GameDebug::Custom, id); },
+        [id](const RestfulManager::ErrorCode&) {
+            GameDebug::LogFormat("Chest Skip Rejected {0}", GameDebug::Custom, id);
+        },
         true);
 }
 

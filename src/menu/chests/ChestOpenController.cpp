@@ -211,7 +211,7 @@ void AdRewardVisual::PlayAd() {
     auto& ad = AdManager::Instance().chestAD;
     // The card pressed last is the one the watched advert pays.
     auto self = GetHandle<AdRewardVisual>();
-    ad.OnSuccess = [self](AdManager::Ad::SuccessfullData) {
+    ad.OnSuccess = [self](const AdManager::Ad::SuccessfullData&) {
         if (self) self->RequestBonus();
     };
     ad.Show();
@@ -236,7 +236,7 @@ void AdRewardVisual::RequestBonus() {
                 self->rewardVisual->Setup(first, true, true);
             }
         },
-        [](RestfulManager::ErrorCode e) {
+        [](const RestfulManager::ErrorCode& e) {
             GameDebug::Log(e.RawData, GameDebug::Custom);
             ShopPurchase::Toast("Failed to Claim Ad Reward status {0}", {ResponseCodeName(e.ResponseCode)});
         },

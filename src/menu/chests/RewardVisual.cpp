@@ -22,14 +22,14 @@ bool InRange(BundleTypes t) {
 }
 
 /// Hands the icon to the image when both still exist.
-void PaintIcon(engine::Handle<engine::Image> image, IconID id) {
+void PaintIcon(const engine::Handle<engine::Image>& image, IconID id) {
     if (!image) return;
     IconSystem::IconManager::Instance().GetIcon(id, [image](const engine::Sprite* s) {
         if (image && s) image->SetSprite(s);
     });
 }
 
-void PaintIcon(engine::Handle<engine::Image> image, BundleTypes kind) {
+void PaintIcon(const engine::Handle<engine::Image>& image, BundleTypes kind) {
     if (!image) return;
     IconSystem::IconManager::Instance().GetIcon(kind, [image](const engine::Sprite* s) {
         if (image && s) image->SetSprite(s);

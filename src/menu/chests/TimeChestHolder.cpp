@@ -129,11 +129,11 @@ void TimeChestHolder::OnClick() {
         auto self = GetHandle<TimeChestHolder>();
         RestfulManager::Instance().ClaimChest(
             chest->ID,
-            [self](RestfulManager::ResponseData<std::vector<ServerConnection::Reward>> r) {
+            [self](const RestfulManager::ResponseData<std::vector<ServerConnection::Reward>>& r) {
                 GameDebug::Log("succeed in claim", GameDebug::Custom);
                 if (self) self->Open(r.Data);
             },
-            [](RestfulManager::ErrorCode e) {
+            [](const RestfulManager::ErrorCode& e) {
                 GameDebug::LogFormat("failed to claim {0}", GameDebug::Custom, e.RawData);
                 ShopPurchase::Toast("Error while Opening Chest Code {0}", {ResponseCodeName(e.ResponseCode)});
             },

@@ -92,7 +92,7 @@ engine::Task<> InboxPanel::Repaint() {
             if (self) self->inbox = std::move(reply.Data);
             *done = true;
         },
-        [done](RestfulManager::ErrorCode) { *done = true; }, true);
+        [done](const RestfulManager::ErrorCode&) { *done = true; }, true);
     co_await engine::WaitUntil([done] { return *done; });
 }
 
@@ -276,7 +276,7 @@ engine::Task<> MailContent::ClaimRewards() {
             answer->rewards = std::move(reply.Data);
             answer->done = true;
         },
-        [answer](RestfulManager::ErrorCode) { answer->done = true; }, true);
+        [answer](const RestfulManager::ErrorCode&) { answer->done = true; }, true);
     co_await engine::WaitUntil([answer] { return answer->done; });
     claiming = false;
     if (!answer->ok) co_return;

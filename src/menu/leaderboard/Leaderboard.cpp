@@ -116,7 +116,7 @@ engine::Task<> LeaderboardPanel::Setup(bool reload) {
         auto done = std::make_shared<bool>(false);
         auto self = GetHandle<LeaderboardPanel>();
         RestfulManager::Instance().GetSeasonalLeaderboard(
-            [self, done](RestfulManager::ResponseData<ServerConnection::LeaderBoard> reply) {
+            [self, done](const RestfulManager::ResponseData<ServerConnection::LeaderBoard>& reply) {
                 *done = true;
                 if (!self) return;
                 engine::log::Info("Recieved leaderboard");
@@ -124,7 +124,7 @@ engine::Task<> LeaderboardPanel::Setup(bool reload) {
                 self->totalLeaderboard = reply.Data.Total.value_or(std::vector<ServerConnection::LeaderBoardObject>{});
                 self->closeLeaderboard = reply.Data.Close.value_or(std::vector<ServerConnection::LeaderBoardObject>{});
             },
-            [done](RestfulManager::ErrorCode) { *done = true; }, true);
+            [done](const RestfulManager::ErrorCode&) { *done = true; }, true);
         co_await engine::WaitUntil([done] { return *done; });
     }
     engine::log::Info("total:{}", totalLeaderboard.size());

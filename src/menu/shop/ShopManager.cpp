@@ -30,7 +30,7 @@ engine::Task<> ShopManager::GetData() {
             RepaintData(std::move(reply.Data));
             *done = true;
         },
-        [this](RestfulManager::ErrorCode error) {
+        [this](const RestfulManager::ErrorCode& error) {
             failed = true;
             ShopPurchase::Toast("Error While getting ShopData Balance {0}", {ResponseCodeName(error.ResponseCode)});
         },

@@ -194,6 +194,11 @@ void StaticShopUI::OnClick() {
 }
 
 engine::Task<> StaticShopUI::Purchase() {
+    // An offer that the server lacks is hidden and has nothing to sell.
+    if (!shopData) {
+        HideBox();
+        co_return;
+    }
     const auto shop = *shopData;
     switch (shop.PriceType) {
     case PriceTypes::STAR:
@@ -215,7 +220,7 @@ engine::Task<> StaticShopUI::Purchase() {
 }
 
 engine::Task<> StaticShopUI::AdvertPurchase(std::string token) {
-    co_await ShopPurchase::BuyWithAdvert(*shopData, std::move(token));
+    if (shopData) co_await ShopPurchase::BuyWithAdvert(*shopData, std::move(token));
 }
 
 void StaticShopUI::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
