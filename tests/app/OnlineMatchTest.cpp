@@ -213,6 +213,12 @@ struct OnlineMatch : backend::testing::AccountsTest {
             {1, SniperID, who + "-1", 1, 1, 1}, {1, SniperID, who + "-2", 1, 3, 4}, {2, MortarID, who + "-3", 1, 5, 2}};
     }
 
+    /// Player one's deck is the usual; player two has one sniper, so player one wins.
+    static std::vector<GameplaySystem::Modes::TinyDeckArmy> TwoHasOneSniper(const std::string& who) {
+        return who == "one" ? Deck(who)
+                            : std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, SniperID, "two-1", 1, 2, 2}};
+    }
+
     /// Both devices search, the server pairs them, and each sets up its match of the server's room (the
     /// second only when `beginTwo`; else Begin(two) later).
     void StartQuickMatch(Device& one, Device& two, bool beginTwo = true) {
@@ -660,10 +666,7 @@ TEST_F(OnlineMatch, ADeviceWhoseFramesOutrunTheWallClockWaitsForTheServersVerdic
     // Player two has one sniper and loses; its report is lost, so the server lets player one's claim stand
     // after its wait of 30 s. Frames come four to a frame's worth of the wall clock: a minute of game time
     // passes in 15 s of the server's.
-    deckOf = [](const std::string& who) {
-        return who == "one" ? Deck(who)
-                            : std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, SniperID, "two-1", 1, 2, 2}};
-    };
+    deckOf = TwoHasOneSniper;
     auto& a = Join("Nasrin", Side::Left);
     auto& b = Join("Omid", Side::Right);
     StartQuickMatch(a, b);
@@ -858,10 +861,7 @@ TEST_F(OnlineMatch, ACommandWithTheOtherSidesUnitIsNeverSent) {
 
 TEST_F(OnlineMatch, AVerdictKeptWhileAwayComesBeforeTheEndIsReportedAgain) {
     // Player two has one sniper: player one wins, and its report waits for the other's or the claim's time.
-    deckOf = [](const std::string& who) {
-        return who == "one" ? Deck(who)
-                            : std::vector<GameplaySystem::Modes::TinyDeckArmy>{{1, SniperID, "two-1", 1, 2, 2}};
-    };
+    deckOf = TwoHasOneSniper;
     auto& a = Join("Laleh", Side::Left);
     auto& b = Join("Mehdi", Side::Left);
     StartQuickMatch(a, b);

@@ -40,8 +40,8 @@ engine::Task<Data::MatchStartData> QuickPlayMatchMode::StartMatch() {
 
 bool QuickPlayMatchMode::OfOurSide(const CommandSystem::Command& command) const {
     const auto unitOfOurs = [this](int id) {
-        const auto it = GamePlayManager->AllData.find(id);
-        return it != GamePlayManager->AllData.end() && it->second->Team() == ::Team::Player;
+        const auto* unit = GamePlayManager->GetUnitData(id);
+        return unit && unit->Team() == ::Team::Player;
     };
     if (const auto* shot = dynamic_cast<const CommandSystem::UnitCommand*>(&command))
         return unitOfOurs(shot->ShooterID);
