@@ -64,6 +64,7 @@ inline void ResetGameManagers() {
     engine::RigLibrary::Clear();
     GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr; // the lesson's mode went with the manager
     GameplaySystem::Modes::TutorialMatchMode::OnSendCommand = nullptr;
+    GameplaySystem::Modes::TutorialMatchMode::HoldEndCheck = false;
     Tag::Clear();
 }
 

@@ -86,7 +86,9 @@ Data::MatchData TutorialMatchMode::GetMatchData() {
     return {};
 }
 
-void TutorialMatchMode::OnVisualSimulationEnded() { GamePlayManager->CheckForGameEnd(); }
+void TutorialMatchMode::OnVisualSimulationEnded() {
+    if (!HoldEndCheck) GamePlayManager->CheckForGameEnd();
+}
 
 engine::Task<> TutorialMatchMode::SendCommand(std::shared_ptr<CommandSystem::Command> command) {
     if (OnSendCommand) command = OnSendCommand(std::move(command));

@@ -84,6 +84,9 @@ public:
     /// returning null. Empty lets every command through.
     static inline std::function<std::shared_ptr<CommandSystem::Command>(std::shared_ptr<CommandSystem::Command>)>
         OnSendCommand;
+    /// Set while a lesson decides when its match ends: the end check after a playback is held. The first
+    /// lesson's match lives from its first step to its last, through a turn in which the enemy has no unit.
+    static inline bool HoldEndCheck = false;
     /// The tags of the two spell drawers, hidden once the match has started: the tutorial's lessons bring
     /// in spells themselves.
     static constexpr const char* SpellContainerTags[] = {"left-spell-container", "right-spell-container"};
@@ -97,7 +100,7 @@ public:
     Players CreatePlayerData() override;
     /// Two empty decks: the tutorial places the units. Touch opens at the player's turns only.
     Data::MatchData GetMatchData() override;
-    /// Only the end check: the tutorial passes the turn itself.
+    /// Only the end check, unless a lesson holds it: the tutorial passes the turn itself.
     void OnVisualSimulationEnded() override;
     engine::Task<> SendCommand(std::shared_ptr<CommandSystem::Command> command) override;
 };

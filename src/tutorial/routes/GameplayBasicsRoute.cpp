@@ -220,6 +220,7 @@ struct Lesson {
         DropWatches();
         filter = nullptr;
         Mode::OnSendCommand = nullptr;
+        Mode::HoldEndCheck = false;
         RemoveBubble();
         RemoveFinger();
         ThawLauncher();
@@ -264,6 +265,9 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
         if (mode != TutorialManager::Instance().tutorialMatchMode) lesson->previousMode = mode;
         mode = TutorialManager::Instance().tutorialMatchMode;
         Mode::OnSendCommand = [lesson](CommandPtr command) { return lesson->Filter(std::move(command)); };
+        // The enemy's gunner falls in step 9 and the next units come in step 10: the match must not end
+        // between the two, should the fall's playback be over first.
+        Mode::HoldEndCheck = true;
         WithoutUnitNames();
         LoadScreenManager::OpenScene(LoadScreenManager::SceneName::GamePlay);
         // First on the canvas: the loading panel covers it until the match shows.

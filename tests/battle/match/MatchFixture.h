@@ -134,6 +134,7 @@ struct MatchTest : BattleTest {
         engine::Scheduler::Main().Clear();
         GameplaySystem::Modes::MatchMode::CurrentGameMode = nullptr;
         GameplaySystem::Modes::TutorialMatchMode::OnSendCommand = nullptr;
+        GameplaySystem::Modes::TutorialMatchMode::HoldEndCheck = false;
         BattleTest::TearDown();
     }
     /// Sets the match up with `mode` and starts it; false when the set-up failed.

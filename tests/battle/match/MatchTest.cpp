@@ -174,6 +174,24 @@ TEST_F(MatchTest, ADeathAtATurnChangeEndsTheMatchButAnEmptySideAloneDoesNot) {
     EXPECT_EQ(match->TurnManager.CurrentTeam, Team::Opponent);
 }
 
+TEST_F(MatchTest, ALessonThatHoldsTheEndCheckKeepsItsMatchThroughAnEmptySide) {
+    // The first lesson fells the enemy's only unit, then brings in the next ones: the fall's playback may be
+    // over first. Held, the match plays on; let go, the next playback's check ends it.
+    auto& mode = Mode<TutorialMatchMode>();
+    ASSERT_TRUE(Open(mode));
+    match->MakeUnit({1, "", 1, 0, 0}, Team::Player);
+    match->MakeUnit({1, "", 1, 0, 0}, Team::Opponent);
+    TutorialMatchMode::HoldEndCheck = true;
+    match->SendCommand(MakeShot(0, 500));
+    Play();
+    EXPECT_EQ(match->State, State::Playing);
+
+    TutorialMatchMode::HoldEndCheck = false;
+    match->SendCommand(MakeShot(0, 10));
+    Play();
+    EXPECT_EQ(match->State, State::Ended);
+}
+
 TEST_F(MatchTest, TheUnitAndSpellFactoriesLogTheClassTheyFound) {
     auto& mode = Mode<TutorialMatchMode>();
     ASSERT_TRUE(Open(mode));
