@@ -98,6 +98,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<Localization::LocalizationText>();
     ComponentRegistry::Register<Localization::LocalizationTextController>();
     ComponentRegistry::Register<Localization::LocalizationFontController>();
+    ComponentRegistry::Register<Localization::LocalizationMirror>();
     ComponentRegistry::Register<IconSystem::IconImage>();
     ComponentRegistry::Register<SFXSystem::core::SoundBehaviour>();
     ComponentRegistry::Register<GlobalUpdate>();

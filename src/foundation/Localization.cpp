@@ -3,6 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/scene/Object.h"
 #include "engine/text/Font.h"
+#include "engine/widgets/RectTransform.h"
 #include "foundation/GameDebug.h"
 #include "foundation/Preferences.h"
 
@@ -291,6 +292,41 @@ void LocalizationFontController::Repaint() {
 
 void LocalizationFontController::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.RefList(data, "texts", texts);
+}
+
+void LocalizationMirror::Start() {
+    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
+    Repaint();
+}
+
+void LocalizationMirror::OnDestroy() {
+    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
+    subscription = 0;
+}
+
+void LocalizationMirror::Repaint() {
+    const bool want = LocalizationManager::Instance().CurrentLanguage == Language::FA;
+    if (want == mirrored) return;
+    mirrored = want;
+    // Mirroring is its own undoing: the same flip brings the English places back.
+    for (const auto& child : GetObject().Children()) {
+        if (auto* rect = child->GetComponent<engine::RectTransform>()) {
+            const float min = rect->anchorMin.x;
+            rect->anchorMin.x = 1 - rect->anchorMax.x;
+            rect->anchorMax.x = 1 - min;
+            rect->pivot.x = 1 - rect->pivot.x;
+            rect->anchoredPosition.x = -rect->anchoredPosition.x;
+        }
+        for (auto& c : child->Components()) {
+            auto* text = dynamic_cast<engine::Text*>(c.get());
+            if (!text) continue;
+            const engine::HorizontalAlign h = text->Style().horizontal;
+            if (h == engine::HorizontalAlign::Left || h == engine::HorizontalAlign::Right)
+                text->SetAlignment(h == engine::HorizontalAlign::Left ? engine::HorizontalAlign::Right
+                                                                      : engine::HorizontalAlign::Left,
+                                   text->Style().vertical);
+        }
+    }
 }
 
 } // namespace Localization

@@ -8,7 +8,8 @@
 // binding below repaints at once:
 //   - `LocalizationObject`: a binding made from code over text components, with format arguments;
 //   - `LocalizationText`: a text component with its own key (or none, when it only follows the shaping);
-//   - `LocalizationTextController`, `LocalizationFontController`: bindings set in a scene file.
+//   - `LocalizationTextController`, `LocalizationFontController`: bindings set in a scene file;
+//   - `LocalizationMirror`: a row whose children change sides in Persian.
 #include "engine/scene/Component.h"
 #include "engine/tasks/Event.h"
 #include "engine/text/Text.h"
@@ -157,6 +158,20 @@ public:
 
 private:
     void Repaint();
+    engine::SubscriptionId subscription = 0;
+};
+
+/// Mirrors its object's children side to side while the language is Persian, so that a row reads from the
+/// right: each child's anchors, pivot and position flip about the middle of this rectangle, and a text set
+/// to align left or right changes sides. Back in English they return to where they were.
+class LocalizationMirror : public engine::Named<"LocalizationMirror"> {
+public:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Repaint();
+    bool mirrored = false;
     engine::SubscriptionId subscription = 0;
 };
 

@@ -147,7 +147,13 @@ void MainMenuManager::OnDestroy() {
 }
 
 void MainMenuManager::OnLockGame(bool locked) {
-    if (graphicRaycaster) graphicRaycaster->SetEnabled(!locked);
+    // Locked requests may overlap: the menu is given back only when the last of them has ended. A release
+    // with no lock held (a request that began before the menu listened) leaves the count at nothing.
+    if (locked)
+        ++lockCount;
+    else if (lockCount > 0)
+        --lockCount;
+    if (graphicRaycaster) graphicRaycaster->SetEnabled(lockCount == 0);
 }
 
 void MainMenuManager::Repaint() {

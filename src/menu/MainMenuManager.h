@@ -61,6 +61,7 @@ public:
     /// Opens the named panel under the open-panel rules; whether it is open afterwards.
     bool OpenPanel(std::string_view name);
 
+    /// One locked request started (true) or ended (false); the canvas takes input only while none runs.
     void OnLockGame(bool locked);
     void Repaint();
     void ChangeXP(std::uint32_t previous, std::uint32_t xp);
@@ -87,4 +88,5 @@ private:
     engine::SubscriptionId lockSub = 0, secondSub = 0, xpSub = 0, languageSub = 0;
     std::uint32_t xpSpan = 0; // the XP of the level shown
     bool ready = false;
+    int lockCount = 0; // locked requests running
 };

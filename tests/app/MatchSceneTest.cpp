@@ -17,6 +17,7 @@
 #include "engine/tasks/Scheduler.h"
 #include "engine/testing/Harness.h"
 #include "engine/text/Text.h"
+#include "engine/text/Unicode.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/RectTransform.h"
@@ -397,11 +398,12 @@ TEST_F(MatchScene, TheEndPanelShowsVictoryDefeatOrADrawWithItsRewardsInBothLangu
         EXPECT_EQ(line(0)->text->GetText(), "x120");
         EXPECT_EQ(line(1)->text->GetText(), "x1");
         EXPECT_EQ(line(1)->icon->sprite, engine::Sprites::Find("icons/chests/wood"));
-        EXPECT_EQ(panel.flagVisual->text->GetText(), "+15");
+        // The change is isolated left to right, so that a Persian panel keeps its sign in front.
+        EXPECT_EQ(panel.flagVisual->text->GetText(), engine::IsolateLtr("+15"));
         Shot("match-draw" + suffix);
         for (auto [flag, shown] : {std::pair{0, "0"}, std::pair{-15, "-15"}}) {
             panel.MakeMMR(flag);
-            EXPECT_EQ(panel.flagVisual->text->GetText(), shown);
+            EXPECT_EQ(panel.flagVisual->text->GetText(), engine::IsolateLtr(shown));
         }
     }
     // A touch on the border takes the panel off the open list but leaves it on screen, exit working.

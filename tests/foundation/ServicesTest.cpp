@@ -1,4 +1,5 @@
-// The effect pool, text lookups and bindings, the panel rules, the level curve, time texts and the ticker.
+// The effect pool, text lookups and bindings, mirrored rows, the panel rules, the level curve, time texts and the
+// ticker.
 #include "FoundationFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ObjectFiles.h"
@@ -6,6 +7,7 @@
 #include "engine/device/Url.h"
 #include "engine/scene/Object.h"
 #include "engine/tasks/Dispatcher.h"
+#include "engine/widgets/RectTransform.h"
 #include "foundation/GlobalData.h"
 #include "foundation/Icons.h"
 #include "foundation/Notifications.h"
@@ -113,6 +115,42 @@ TEST_F(Services, TextsAreFoundByTrimmedCaselessKeyAndRepaintOnLanguageChange) {
     EXPECT_EQ(label.GetText(), "3/7");
     Localization::LocalizationObject mismatched(&label, "{0}/{2}", {"3", "7"});
     EXPECT_EQ(label.GetText(), "{0}/{2}"); // shown unformatted
+}
+
+TEST_F(Services, AMirroredRowChangesSidesInPersianAndBack) {
+    auto& texts = LocalizationManager::Instance();
+    texts.SetLanguage(Language::EN);
+    auto& row = engine::Object::Create("Row");
+    row.AddComponent<engine::RectTransform>();
+    auto& name = engine::Object::Create("Name", &row);
+    auto& rect = name.AddComponent<engine::RectTransform>();
+    rect.anchorMin = {0, 0.5f}, rect.anchorMax = {0.25f, 0.5f}, rect.pivot = {0.2f, 0.5f},
+    rect.anchoredPosition = {40, 3};
+    auto& label = name.AddComponent<engine::Text>();
+    label.SetAlignment(engine::HorizontalAlign::Left, engine::VerticalAlign::Middle);
+    auto& score = engine::Object::Create("Score", &row).AddComponent<engine::Text>();
+    score.SetAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
+    row.AddComponent<Localization::LocalizationMirror>();
+    Frames(1);
+    const auto english = [&](const char* when) {
+        EXPECT_EQ(rect.anchorMin, glm::vec2(0, 0.5f)) << when;
+        EXPECT_EQ(rect.anchorMax, glm::vec2(0.25f, 0.5f)) << when;
+        EXPECT_FLOAT_EQ(rect.pivot.x, 0.2f) << when;
+        EXPECT_EQ(rect.anchoredPosition, glm::vec2(40, 3)) << when;
+        EXPECT_EQ(label.Style().horizontal, engine::HorizontalAlign::Left) << when;
+    };
+    english("started in English");
+    texts.SetLanguage(Language::FA);
+    EXPECT_EQ(rect.anchorMin, glm::vec2(0.75f, 0.5f));
+    EXPECT_EQ(rect.anchorMax, glm::vec2(1, 0.5f));
+    EXPECT_FLOAT_EQ(rect.pivot.x, 0.8f);
+    EXPECT_EQ(rect.anchoredPosition, glm::vec2(-40, 3));
+    EXPECT_EQ(label.Style().horizontal, engine::HorizontalAlign::Right);
+    EXPECT_EQ(score.Style().horizontal, engine::HorizontalAlign::Center);
+    texts.SetLanguage(Language::FA); // the same language again flips nothing
+    EXPECT_EQ(rect.anchoredPosition, glm::vec2(-40, 3));
+    texts.SetLanguage(Language::EN);
+    english("back in English");
 }
 
 namespace {

@@ -1,6 +1,9 @@
-// The menu's rules that need no screen: chest summaries, offer picture addresses, offer countdowns and
-// mail links.
+// The menu's rules that need no screen: chest summaries, offer picture addresses, offer countdowns, mail
+// links and the input lock.
+#include "engine/scene/Runtime.h"
+#include "engine/widgets/Canvas.h"
 #include "foundation/Localization.h"
+#include "menu/MainMenuManager.h"
 #include "menu/inbox/Inbox.h"
 #include "menu/shop/ShopOffers.h"
 
@@ -101,4 +104,34 @@ TEST(MailLink, PageAndTarget) {
         EXPECT_EQ(MailContent::ChangePageDestination(row.url), row.page) << row.url;
         EXPECT_EQ(MailContent::LinkTarget(row.url), row.target) << row.url;
     }
+}
+
+TEST(MenuLock, InputComesBackOnlyWhenEveryLockedRequestHasEnded) {
+    engine::Runtime::Main().Reset();
+    engine::Object& root = engine::Object::Create("menu");
+    auto& raycaster = root.AddComponent<engine::Raycaster>();
+    auto& menu = root.AddComponent<MainMenuManager>();
+    menu.graphicRaycaster = raycaster.GetHandle<engine::Raycaster>();
+    // Each step: a request starts (true) or ends (false), then whether the menu takes input.
+    const std::pair<bool, bool> steps[] = {
+        // An end with no lock held (a request begun before the menu listened) changes nothing.
+        {false, true},
+        // Two requests overlap, a third starts before they are done: input returns after the last end.
+        {true, false},
+        {true, false},
+        {false, false},
+        {true, false},
+        {false, false},
+        {false, true},
+        // One end too many does not lock the next request out.
+        {false, true},
+        {true, false},
+        {false, true},
+    };
+    int i = 0;
+    for (auto [locked, input] : steps) {
+        menu.OnLockGame(locked);
+        EXPECT_EQ(raycaster.Enabled(), input) << "step " << i++;
+    }
+    engine::Runtime::Main().Reset();
 }

@@ -1,6 +1,7 @@
 // The upgrade screen by real presses against the game's own server: two taps upgrade, too few stars or
-// cards send nothing, and the rows follow the account.
+// cards send nothing, the rows follow the account, and a preview reads the row's way in either language.
 #include "MenuFixture.h"
+#include "engine/widgets/RectTransform.h"
 #include "menu/upgrade/UpgradePanel.h"
 #include "menu/upgrade/UpgradeRows.h"
 #include "server/LoopbackServer.h"
@@ -209,4 +210,27 @@ TEST_F(UpgradeScreen, AtTheTopLevelARowSaysSoPreviewsNothingAndSendsNothing) {
         EXPECT_EQ(half->levelText ? half->levelText->GetText() : "", level); // no next level previewed
     }
     EXPECT_EQ(gunner.Copy().Level, top);
+}
+
+TEST_F(UpgradeScreen, APreviewSendsTheCaptionTowardTheRowsMiddleInEitherLanguage) {
+    auto& texts = Localization::LocalizationManager::Instance();
+    const Language shown = texts.CurrentLanguage;
+    for (const Language language : {Language::EN, Language::FA}) {
+        texts.SetLanguage(language);
+        h->Step();
+        UpgradeHalf& half = First<UnitDetail>(Units()).unitHalf;
+        ASSERT_TRUE(half.next);
+        const auto& button = *half.button->GetObject().GetComponent<engine::RectTransform>();
+        const auto& caption = *half.caption->GetObject().GetComponent<engine::RectTransform>();
+        half.button->onClick.Invoke();
+        h->StepSeconds(0.4f);
+        ASSERT_TRUE(half.onConfirm);
+        // The button stands at the row's far end, on the right in English and on the left in Persian; the
+        // caption steps out of it toward the middle, never past the row's edge.
+        const bool english = language == Language::EN;
+        EXPECT_EQ(button.anchoredPosition.x < 0, english);
+        EXPECT_EQ(caption.anchoredPosition.x < 0, english);
+        h->StepSeconds(7); // the preview times out and the caption goes back
+    }
+    texts.SetLanguage(shown);
 }

@@ -12,6 +12,7 @@
 #include "engine/rendering/Sprite.h"
 #include "engine/rendering/SpriteRenderer.h"
 #include "engine/scene/Object.h"
+#include "engine/text/Unicode.h"
 #include "engine/tweens/Tweens.h"
 #include "foundation/AssetManager.h"
 #include "foundation/Extensions.h"
@@ -445,7 +446,7 @@ engine::Task<> ShieldVisualCommand::Drop(std::shared_ptr<ShieldVisualCommand> se
     ++self->hitCount;
     self->ShowShield(result);
     if (auto* popup = PopupManager::Instance().MakeShieldPopup())
-        popup->SetText("+" + std::to_string(std::max(0, result.RemainedShieldAmount - before)))
+        popup->SetText(engine::IsolateLtr("+" + std::to_string(std::max(0, result.RemainedShieldAmount - before))))
             .SetPosition({t.x, t.y - 1.25f})
             .SetDestroyTime(1)
             .Show();

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/rendering/Sprite.h"
 #include "engine/text/Text.h"
+#include "engine/text/Unicode.h"
 #include "engine/tweens/Tweens.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
@@ -190,7 +191,8 @@ void EndMatchPanelManager::MakeRewards(const std::optional<std::vector<ServerCon
 
 void EndMatchPanelManager::MakeMMR(int flag) {
     if (!flagVisual || !flagVisual->text) return;
-    flagVisual->text->SetText(flag > 0 ? "+" + std::to_string(flag) : std::to_string(flag));
+    // Isolated, so that a Persian panel keeps the sign in front.
+    flagVisual->text->SetText(engine::IsolateLtr(flag > 0 ? "+" + std::to_string(flag) : std::to_string(flag)));
 }
 
 void EndMatchPanelManager::ExitGame() { LoadScreenManager::OpenScene(LoadScreenManager::SceneName::MainMenu); }

@@ -16,6 +16,7 @@
 #include "engine/rigs/Rig.h"
 #include "engine/scene/Object.h"
 #include "engine/tasks/Scheduler.h"
+#include "engine/text/Unicode.h"
 #include "foundation/AssetManager.h"
 #include "foundation/ColorManager.h"
 #include "foundation/Extensions.h"
@@ -163,6 +164,7 @@ void SceneUnit::OnPlayerUltimateChanged(bool state, ::Team team) {
 
 // ---- Feedback ----
 
+// Numbers go in isolated left to right, so that a Persian screen keeps the sign in front ("-20", not "20-").
 void SceneUnit::Popup(PopupManager::PopupType kind, const std::string& text) const {
     auto* popup = PopupManager::Instance().Make(kind);
     if (!popup) return;
@@ -174,9 +176,9 @@ engine::Task<> SceneUnit::GetHit(Logic::HitResult result) {
     OnGotHitAction.Invoke(result);
     if (result.ShieldHitResult.IsHit) {
         Shield(Shield() - result.ShieldHitResult.HitValue);
-        Popup(PopupManager::PopupType::Shield, std::to_string(-result.ShieldHitResult.HitValue));
+        Popup(PopupManager::PopupType::Shield, engine::IsolateLtr(std::to_string(-result.ShieldHitResult.HitValue)));
     } else {
-        Popup(PopupManager::PopupType::Damage, std::to_string(-result.DamageData.FinalDamage));
+        Popup(PopupManager::PopupType::Damage, engine::IsolateLtr(std::to_string(-result.DamageData.FinalDamage)));
         Health(Health() - result.UnitSubtractedHealth);
     }
     if (Health() <= 0)
@@ -235,7 +237,7 @@ engine::Task<> SceneUnit::GetHeal(Logic::HealResult result) {
         co_await GetRevive(result);
         Popup(PopupManager::PopupType::Revive, Localization::LocalizationManager::Instance().GetText("revive-text"));
     } else {
-        Popup(PopupManager::PopupType::Heal, "+" + std::to_string(result.FinalHealAmount));
+        Popup(PopupManager::PopupType::Heal, engine::IsolateLtr("+" + std::to_string(result.FinalHealAmount)));
         co_await OnGetHeal(result);
     }
     Health(result.RemainedHealthAmount);

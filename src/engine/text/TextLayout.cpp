@@ -396,7 +396,26 @@ Caret TextLayout::CaretAt(std::uint32_t sourceIndex) {
             return caret;
         }
     }
-    // At or past the end of the line's words: after them, plus any spaces before the caret.
+    // Right after the line's last word: where its reading ends, which is its right edge when the word runs
+    // left to right (a Latin name in a Persian field grows to the right) and its left edge otherwise.
+    if (index == line.shapedEnd && index > line.start) {
+        std::uint32_t cluster = index - 1;
+        while (cluster > line.start && !clusterStart[cluster])
+            --cluster;
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        bool clusterRtl = false;
+        for (auto g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
+            if (glyphs[g].index != cluster) continue;
+            lo = std::min(lo, glyphs[g].pen.x);
+            hi = std::max(hi, glyphs[g].pen.x + glyphs[g].advance);
+            clusterRtl = glyphs[g].rightToLeft;
+        }
+        if (lo <= hi) {
+            caret.bottom.x = clusterRtl ? lo : hi;
+            return caret;
+        }
+    }
+    // Past the end of the line's words: after them, plus any spaces before the caret.
     const float spaces = WidthOf(line.shapedEnd, std::min(index, line.end)) * size;
     caret.bottom.x = rtl ? line.left - spaces : line.left + line.width + spaces;
     return caret;
@@ -414,8 +433,19 @@ std::uint32_t TextLayout::IndexAt(glm::vec2 point) {
         if (d < best) best = d, l = i;
     }
     const LaidLine& line = lines[l];
-    if (point.x < line.left) return ToSource(rtl ? line.shapedEnd : line.start);
-    if (point.x > line.left + line.width) return ToSource(rtl ? line.start : line.shapedEnd);
+    // Beside the line: the caret place at that edge, which depends on the direction of the word there.
+    if (point.x < line.left || point.x > line.left + line.width) {
+        const bool leftSide = point.x < line.left;
+        const LaidGlyph* edge = nullptr;
+        for (auto g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g)
+            if (glyphs[g].index < line.shapedEnd &&
+                (!edge || (leftSide ? glyphs[g].pen.x < edge->pen.x : glyphs[g].pen.x > edge->pen.x)))
+                edge = &glyphs[g];
+        if (!edge) return ToSource(rtl == leftSide ? line.shapedEnd : line.start);
+        // The edge glyph's reading start is on the left for a left-to-right word.
+        const bool atStart = edge->rightToLeft != leftSide;
+        return ToSource(atStart ? edge->index : NextCluster(edge->index, line.shapedEnd));
+    }
     for (auto g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
         const LaidGlyph& glyph = glyphs[g];
         if (glyph.advance <= 0 || point.x < glyph.pen.x || point.x > glyph.pen.x + glyph.advance) continue;

@@ -148,6 +148,12 @@ void UpgradeRow::Preview(UpgradeHalf& half, Kind kind, float fill, float width, 
     }
     if (half.caption) {
         ShowKey(*half.caption, acceptKey);
+        // The caption steps out of the shrunk button toward the row's middle: to the right when the row's
+        // sides are changed for Persian and the button stands at its left end.
+        const engine::Object* halfObject = half.button ? half.button->GetObject().Parent() : nullptr;
+        if (halfObject && halfObject->GetComponent<Localization::LocalizationMirror>() &&
+            Localization::LocalizationManager::Instance().CurrentLanguage == Localization::Language::FA)
+            captionX = -captionX;
         if (auto* rect = half.caption->GetObject().GetComponent<engine::RectTransform>())
             engine::Tweens::AnchorPosX(*rect, captionX, duration);
     }

@@ -37,7 +37,8 @@ struct UpgradeHalf {
 class UpgradeRow : public engine::Component {
 public:
     float duration = 0.3f, jumpPower = 12;
-    static constexpr const char* nextLevelFormat = "<color=\"green\">+{1}</color>  {0} ";
+    // The rise is isolated left to right, so that a Persian row keeps its sign in front.
+    static constexpr const char* nextLevelFormat = "<color=\"green\">\u2066+{1}\u2069</color>  {0} ";
     static constexpr const char* upgradeKey = "upgrade";
     static constexpr const char* acceptKey = "accept";
     static constexpr const char* topKey = "max-level";

@@ -13,6 +13,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Text.h"
+#include "engine/text/Unicode.h"
 #include "units/UnitsFixture.h"
 
 #include <algorithm>
@@ -299,7 +300,9 @@ void Play(const Case& c, bool picture) {
         EXPECT_EQ(own.front()->LogicUnit->Stats.shield, had);
         EXPECT_EQ(shielded.Shield(), had);
         EXPECT_EQ(shownShields[own.front()->EntityID()], 2);
-        EXPECT_EQ(shown, std::vector<std::string>{"+0"}) << "the popup tells what the second shield added";
+        // Isolated left to right, so that a Persian screen keeps the sign in front.
+        EXPECT_EQ(shown, std::vector<std::string>{engine::IsolateLtr("+0")})
+            << "the popup tells what the second shield added";
         const int turns = dynamic_cast<SpellSystem::Shield::Balance&>(*spells.kinds.at(SpellArmy("Shield"))).BuffTurns;
         for (int t = 0; t < turns; ++t) {
             scene.match->TurnManager.ChangeCurrentTeam();

@@ -168,20 +168,27 @@ TEST_F(TextLayoutTest, PreferredSizeIsWhatTheTextWants) {
 }
 
 TEST_F(TextLayoutTest, CaretAndHitTestingFollowTheReadingDirection) {
-    for (const std::string& text : {std::string("abc"), kGame}) {
-        Lay(text);
-        const bool rtl = layout.RightToLeft();
+    // A word's caret runs the word's way, also a Latin name typed into a Persian (forced) field.
+    const struct {
+        std::string text;
+        bool force;
+    } rows[] = {{"abc", false}, {kGame, false}, {"abc", true}, {kGame, true}};
+    for (const auto& [text, force] : rows) {
+        Lay(text, TextDirection::Auto, force);
+        const bool rtl = layout.Glyphs()[0].rightToLeft;
         const LaidLine& line = layout.Lines()[0];
         const std::uint32_t n = layout.CharacterCount();
         const float start = rtl ? line.left + line.width : line.left;
         const float end = rtl ? line.left : line.left + line.width;
-        EXPECT_NEAR(layout.CaretAt(0).bottom.x, start, 0.01f) << text;
-        EXPECT_NEAR(layout.CaretAt(n).bottom.x, end, 0.01f) << text;
+        EXPECT_NEAR(layout.CaretAt(0).bottom.x, start, 0.01f) << text << (force ? " forced" : "");
+        EXPECT_NEAR(layout.CaretAt(n).bottom.x, end, 0.01f) << text << (force ? " forced" : "");
         for (std::uint32_t i = 0; i <= n; ++i) {
             const Caret c = layout.CaretAt(i);
             EXPECT_GT(c.height, 0);
-            if (i > 0) EXPECT_EQ(c.bottom.x > layout.CaretAt(i - 1).bottom.x, !rtl) << text << " " << i;
-            EXPECT_EQ(layout.IndexAt(c.bottom + glm::vec2(0, c.height / 2)), i) << text << " " << i;
+            if (i > 0)
+                EXPECT_EQ(c.bottom.x > layout.CaretAt(i - 1).bottom.x, !rtl) << text << (force ? " forced " : " ") << i;
+            EXPECT_EQ(layout.IndexAt(c.bottom + glm::vec2(0, c.height / 2)), i)
+                << text << (force ? " forced " : " ") << i;
         }
         EXPECT_EQ(layout.IndexAt({start - (rtl ? -50.0f : 50.0f), 0}), 0u);
         EXPECT_EQ(layout.IndexAt({end + (rtl ? -50.0f : 50.0f), 0}), n);
