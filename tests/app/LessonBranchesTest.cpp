@@ -164,6 +164,7 @@ TEST_F(SpellLessonBranch, AFirstStepThatFailsInTheMenuGivesThePlayButtonItsListe
     // A name the lesson registers is taken already: its first step can't show the tutor.
     engine::Object& squatter = engine::Object::Create("Squatter");
     engine::Object::DontDestroyOnLoad(squatter);
+    const auto held = squatter.GetHandle();
     Tag::AddTag("tutor", squatter);
     OpenMenu();
     ASSERT_TRUE(Wait([&] { return !Lesson().IsRunning(); }, 600));
@@ -177,7 +178,7 @@ TEST_F(SpellLessonBranch, AFirstStepThatFailsInTheMenuGivesThePlayButtonItsListe
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->GetObject().GetComponent<engine::Raycaster>(), nullptr) << "the button's spotlight is gone";
     ExpectThePlayButtonSearches();
-    engine::Object::Destroy(&squatter);
+    if (held) engine::Object::Destroy(held.Get());
 }
 
 // ---- The chest lesson ----
@@ -299,6 +300,42 @@ struct TacticsLessonBranch : LessonFixture {
         return finger + engine::Canvas::WorldToScreen(glm::vec2{0, 0}) -
                engine::Canvas::WorldToScreen(panel->cloneObj->Offset);
     }
+    /// The one owned unit outside the deck is two cells wide and the gunner stands just left of another
+    /// unit: the unit carried onto the gunner doesn't fit, and the step keeps waiting.
+    void ToADropThatDoesNotFit() {
+        auto& user = *UserManager::Instance().UserData;
+        for (auto& army : *user.Armies)
+            if (army.ID == 5 && army.Army) {
+                army.ID = 4;
+                army.Army->ID = 4;
+                army.Army->Name = "Tank";
+            }
+        for (auto& deck : *user.Decks)
+            if (deck.IsActive && deck.Armies)
+                for (auto& cell : *deck.Armies) {
+                    if (!cell.ArmyData) continue;
+                    if (cell.ArmyData->ID == 1)
+                        cell.X = 0, cell.Y = 1; // the machine gunner's cell, left of a rocket
+                    else if (cell.X == 0 && cell.Y == 1)
+                        cell.X = 5, cell.Y = 5;
+                }
+        OpenTactics();
+        ASSERT_TRUE(Follow());
+        ASSERT_TRUE(PickUp());
+        auto* gunner = Tag::GetObject<TacticsSystem::InDeckUnit>("from-unit");
+        ASSERT_TRUE(gunner && gunner->data);
+        ASSERT_EQ(gunner->coord.x, 0);
+        ASSERT_EQ(gunner->coord.y, 1);
+        DropAt(Carried(Finger()));
+        h->StepSeconds(1);
+        EXPECT_TRUE(Lesson().IsRunning());
+        EXPECT_TRUE(Tag::HasTag("from-unit")) << "still waiting for the drop";
+        EXPECT_TRUE(Pointing());
+        EXPECT_EQ(Said(), "");
+        ASSERT_TRUE(Tag::HasTag("unit"));
+        EXPECT_TRUE(Tag::GetObject("unit").ActiveSelf()) << "the owned entry shows again";
+        EXPECT_EQ(Tag::GetObject<TacticsSystem::InDeckUnit>("from-unit")->data->army.ID, 1u) << "the gunner stays";
+    }
 };
 
 /// A move the panel reports that doesn't put the taught unit into the deck.
@@ -312,18 +349,15 @@ struct TacticsMove : TacticsLessonBranch, ::testing::WithParamInterface<TacticsM
 } // namespace
 
 TEST_P(TacticsMove, ThatLeavesTheTaughtUnitOutRepeatsTheDrag) {
-    OpenTactics();
-    ASSERT_TRUE(Follow());
-    ASSERT_TRUE(PickUp());
+    ASSERT_NO_FATAL_FAILURE(ToADropThatDoesNotFit());
     const std::string uuid = Tag::GetObject<TacticsSystem::StoredUnit>("unit")->data->army.UUID;
     auto* gunner = Tag::GetObject<TacticsSystem::InDeckUnit>("from-unit");
-    ASSERT_TRUE(gunner && gunner->data);
     TacticsSystem::InDeckUnit* other = gunner;
     if (!GetParam().onItself)
         for (auto& cell : panel->inDeckUnitsManager->Units)
             if (cell && cell->data && cell->data->army.ID != gunner->data->army.ID) other = cell.Get();
     ASSERT_NE(other, nullptr);
-    // What the panel raises for the move, with the taught unit still in hand.
+    // What the panel raises for the move.
     panel->SwapedUnits.Invoke(gunner, other, gunner->data->army.ID, other->data->army.ID);
     ASSERT_TRUE(h->StepUntil([] { return Said() == "intruduction-to-tactic-scene2" && Pointing(); }, 300))
         << "the drag is shown again";
@@ -339,39 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, TacticsMove,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TacticsLessonBranch, ADropOnTheGunnerThatDoesNotFitKeepsTheStepWaiting) {
-    // The one owned unit outside the deck is two cells wide, and the gunner stands just left of another unit.
-    auto& user = *UserManager::Instance().UserData;
-    for (auto& army : *user.Armies)
-        if (army.ID == 5 && army.Army) {
-            army.ID = 4;
-            army.Army->ID = 4;
-            army.Army->Name = "Tank";
-        }
-    for (auto& deck : *user.Decks)
-        if (deck.IsActive && deck.Armies)
-            for (auto& cell : *deck.Armies) {
-                if (!cell.ArmyData) continue;
-                if (cell.ArmyData->ID == 1)
-                    cell.X = 0, cell.Y = 1; // the machine gunner's cell, left of a rocket
-                else if (cell.X == 0 && cell.Y == 1)
-                    cell.X = 5, cell.Y = 5;
-            }
-    OpenTactics();
-    ASSERT_TRUE(Follow());
-    ASSERT_TRUE(PickUp());
-    auto* gunner = Tag::GetObject<TacticsSystem::InDeckUnit>("from-unit");
-    ASSERT_TRUE(gunner && gunner->data);
-    ASSERT_EQ(gunner->coord.x, 0);
-    ASSERT_EQ(gunner->coord.y, 1);
-    DropAt(Carried(Finger()));
-    h->StepSeconds(1);
-    EXPECT_TRUE(Lesson().IsRunning());
-    EXPECT_TRUE(Tag::HasTag("from-unit")) << "still waiting for the drop";
-    EXPECT_TRUE(Pointing());
-    EXPECT_EQ(Said(), "");
-    ASSERT_TRUE(Tag::HasTag("unit"));
-    EXPECT_TRUE(Tag::GetObject("unit").ActiveSelf()) << "the owned entry shows again";
-    EXPECT_EQ(Tag::GetObject<TacticsSystem::InDeckUnit>("from-unit")->data->army.ID, 1u) << "the gunner stays";
+    ASSERT_NO_FATAL_FAILURE(ToADropThatDoesNotFit());
     // It can be carried again; back on the list, the drag is shown once more.
     const glm::vec2 start = h->ScreenPoint(Tag::GetObject("unit"));
     h->PressAt(start);
@@ -381,6 +383,25 @@ TEST_F(TacticsLessonBranch, ADropOnTheGunnerThatDoesNotFitKeepsTheStepWaiting) {
     }
     DropAt({1000, 650});
     EXPECT_TRUE(h->StepUntil([] { return Said() == "intruduction-to-tactic-scene2" && Pointing(); }, 300));
+}
+
+TEST_F(TacticsLessonBranch, ASpareGunnerOutsideTheDeckIsNotTheUnitTaught) {
+    // A gunner dropped on the gunner is a move of a unit onto its own kind, which repeats the drag: were the
+    // spare gunner the unit taught, the lesson could never be passed.
+    auto& user = *UserManager::Instance().UserData;
+    auto spare = *std::find_if(user.Armies->begin(), user.Armies->end(), [](const auto& a) { return a.ID == 1; });
+    spare.UUID = "spare-gunner";
+    user.Armies->insert(user.Armies->begin(), spare);
+    OpenTactics();
+    ASSERT_TRUE(Follow());
+    for (int pass = 0; pass < 3 && Said() != "intruduction-to-tactic-scene3"; ++pass) {
+        ASSERT_TRUE(PickUp());
+        EXPECT_NE(Tag::GetObject<TacticsSystem::StoredUnit>("unit")->data->army.ID, 1u) << "a gunner is taught";
+        DropAt(Carried(Finger()));
+        h->StepUntil(
+            [] { return Said() == "intruduction-to-tactic-scene3" || Said() == "intruduction-to-tactic-scene2"; }, 300);
+    }
+    EXPECT_EQ(Said(), "intruduction-to-tactic-scene3") << "the drop onto the gunner passed the step";
 }
 
 TEST_F(TacticsLessonBranch, AnAccountWithEveryOwnedUnitInTheDeckEndsTheLessonUnfinishedWithTheMenuBack) {
