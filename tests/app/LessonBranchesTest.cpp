@@ -13,7 +13,6 @@
 #include "battle/units/UnitTypes.h"
 #include "deck/DeckUnits.h"
 #include "deck/TacticsManager.h"
-#include "menu/chests/TimeChestHolder.h"
 #include "menu/lobby/MainMenuPanel.h"
 #include "menu/upgrade/UpgradeRows.h"
 
@@ -191,7 +190,7 @@ struct ChestLessonBranch : LessonFixture {
 
 TEST_F(ChestLessonBranch, ASkipRefusedForWantOfMedalsStillEndsTheLesson) {
     bool done = false;
-    Rest::Instance().GetTutorialChest([&](auto) { done = true; }, [&](auto) { done = true; }, false);
+    Rest::Instance().GetTutorialChest([&](const auto&) { done = true; }, [&](const auto&) { done = true; }, false);
     ASSERT_TRUE(Wait([&] { return done; }));
     backend::Store(dir / "backend" / "backend.sqlite").Prepare("UPDATE accounts SET medal = 0").Run();
     UserManager::Instance().SetUser(SignInAgain());

@@ -95,10 +95,11 @@ TacticsManager& Tactics() {
 // unit onto its own kind, which repeats the drag: taught a spare gunner, the player could never pass it.
 TacticsSystem::StoredUnit& FirstUnitOutside(TacticsManager& tactics) {
     if (tactics.storedUnitsManager)
-        for (auto& entry : tactics.storedUnitsManager->StoredUnits)
-            if (entry && entry->GetObject().ActiveInHierarchy() && entry->data &&
-                TacticsSystem::ArmyId(entry->data->army) != kGunner)
-                return *entry;
+        for (auto& entry : tactics.storedUnitsManager->StoredUnits) {
+            if (!entry || !entry->GetObject().ActiveInHierarchy()) continue;
+            const auto& shown = entry->data;
+            if (shown && TacticsSystem::ArmyId(shown->army) != kGunner) return *entry;
+        }
     throw std::runtime_error("every owned unit but the gunners is in the deck");
 }
 
