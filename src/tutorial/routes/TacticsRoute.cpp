@@ -4,8 +4,9 @@
 // touches.
 //
 // A move that doesn't put the taught unit into the deck (dropped back on the list, a unit moved onto
-// itself, two other units swapped) repeats the lesson from the drag. A lesson that finds nothing to teach
-// with (no owned unit outside the deck, no gunner in it) ends unfinished.
+// itself, two other units swapped) repeats the lesson from the drag, so the unit taught is never a spare
+// gunner. A lesson that finds nothing to teach with (no owned unit but gunners outside the deck, no gunner
+// in it) ends unfinished.
 #include "deck/DeckUnits.h"
 #include "deck/TacticsManager.h"
 #include "engine/core/Log.h"
@@ -90,12 +91,16 @@ TacticsManager& Tactics() {
     return *tactics;
 }
 
-// The first owned unit outside the deck.
+// The first owned unit outside the deck that isn't a gunner. A gunner dropped onto the gunner is a move of a
+// unit onto its own kind, which repeats the drag: taught a spare gunner, the player could never pass it.
 TacticsSystem::StoredUnit& FirstUnitOutside(TacticsManager& tactics) {
     if (tactics.storedUnitsManager)
-        for (auto& entry : tactics.storedUnitsManager->StoredUnits)
-            if (entry && entry->GetObject().ActiveInHierarchy() && entry->data) return *entry;
-    throw std::runtime_error("every owned unit is in the deck");
+        for (auto& entry : tactics.storedUnitsManager->StoredUnits) {
+            if (!entry || !entry->GetObject().ActiveInHierarchy()) continue;
+            const auto& shown = entry->data;
+            if (shown && TacticsSystem::ArmyId(shown->army) != kGunner) return *entry;
+        }
+    throw std::runtime_error("every owned unit but the gunners is in the deck");
 }
 
 TacticsSystem::InDeckUnit& GunnerCell(TacticsManager& tactics) {
