@@ -7,6 +7,7 @@
 // must leave the point the finger shows clear. Pictures of every step go to $ZELKORA_SCREENSHOTS, else
 // ./screens.
 #include "GameStart.h"
+#include "TutorBubble.h"
 #include "app/SplashScreenManager.h"
 #include "backend/Backend.h"
 #include "battle/logic/Unit.h"
@@ -23,7 +24,6 @@
 #include "engine/scene/Runtime.h"
 #include "engine/tasks/Scheduler.h"
 #include "engine/widgets/Canvas.h"
-#include "engine/widgets/RectTransform.h"
 #include "foundation/ColorManager.h"
 #include "foundation/Icons.h"
 #include "foundation/Tag.h"
@@ -136,25 +136,6 @@ struct FirstRun : ::testing::Test {
         std::snprintf(number, sizeof number, "%02zu-", pictured.size());
         EXPECT_TRUE(h->Screenshot((folder / (shots + number + where + ".png")).string())) << where;
     }
-    /// The bubble's blob on screen leaves `point` clear.
-    static void ExpectBubbleClearOf(glm::vec2 point) {
-        if (!Tag::HasTag("tutor")) return;
-        auto* tutor = Tag::GetObject<TutorObject>("tutor");
-        auto* blob = tutor && tutor->textBlobImage
-                         ? tutor->textBlobImage->GetObject().GetComponent<engine::RectTransform>()
-                         : nullptr;
-        if (!blob) return;
-        glm::vec2 corners[4];
-        blob->WorldCorners(corners);
-        glm::vec2 lo = engine::Canvas::WorldToScreen(corners[0]), hi = lo;
-        for (auto& c : corners) {
-            lo = glm::min(lo, engine::Canvas::WorldToScreen(c));
-            hi = glm::max(hi, engine::Canvas::WorldToScreen(c));
-        }
-        EXPECT_FALSE(point.x > lo.x && point.x < hi.x && point.y > lo.y && point.y < hi.y)
-            << Said() << " covers the finger at " << point.x << "," << point.y;
-    }
-
     // ---- What the player does ----
 
     /// The tutor speaks and nothing points: presses anywhere until the tutor goes on (a step may first
@@ -188,7 +169,7 @@ struct FirstRun : ::testing::Test {
         if (trace.empty()) return;
         if (reach < 12) {
             const glm::vec2 at = trace.back().at;
-            ExpectBubbleClearOf(at);
+            tutor_bubble::ExpectClearOf(at);
             Picture();
             h->TapAt(at);
             h->Step(2);
@@ -206,7 +187,7 @@ struct FirstRun : ::testing::Test {
         }
         close();
         if (best.size() < 2) return;
-        ExpectBubbleClearOf(best.front());
+        tutor_bubble::ExpectClearOf(best.front());
         Picture();
         h->PressAt(best.front());
         const std::size_t moves = 14;
@@ -227,7 +208,7 @@ struct FirstRun : ::testing::Test {
                 if (auto* finger = TheFinger(); finger && glm::distance(FingerAt(*finger), best.front()) > 40) {
                     h->Step(10);
                     if ((finger = TheFinger())) to = FingerAt(*finger);
-                    ExpectBubbleClearOf(to);
+                    tutor_bubble::ExpectClearOf(to);
                     Picture();
                     break;
                 }

@@ -3,6 +3,7 @@
 // them: pressing where the finger is, or anywhere when the tutor only speaks. Only the lesson under test is
 // offered (the account has done the others). The start-up's loading canvas, which the tutor and the finger
 // stand on above every scene, is made as the splash makes it.
+#include "TutorBubble.h"
 #include "engine/widgets/Canvas.h"
 #include "foundation/Tag.h"
 #include "menu/LobbyFixture.h"
@@ -128,6 +129,7 @@ struct LessonFixture : LobbyFixture {
         if (!key.empty() && (said.empty() || said.back() != key)) said.push_back(key);
         if (!shotPrefix.empty()) Shot(shotPrefix + std::to_string(++shots) + ".png");
         const bool pointing = Pointing();
+        if (pointing) tutor_bubble::ExpectClearOf(Finger());
         h->TapAt(pointing ? Finger() : glm::vec2(640, 360));
         // The press is taken; what it started (a panel, a request) shows before the next move.
         h->StepUntil([&] { return !Lesson().IsRunning() || !Pointing() || Said() != key; }, 180);

@@ -3,6 +3,7 @@
 // tutor: a press where the finger presses, a pull where it pulls, anywhere when the tutor just speaks.
 // Pictures go to $ZELKORA_SCREENSHOTS, else ./screens.
 #include "GameStart.h"
+#include "TutorBubble.h"
 #include "app/Boot.h"
 #include "app/Services.h"
 #include "app/SplashScreenManager.h"
@@ -20,7 +21,6 @@
 #include "engine/tasks/Scheduler.h"
 #include "engine/testing/Harness.h"
 #include "engine/widgets/Canvas.h"
-#include "engine/widgets/RectTransform.h"
 #include "foundation/ColorManager.h"
 #include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
@@ -119,24 +119,6 @@ struct SpellLesson : ::testing::Test {
         if (!Tag::HasTag("finger")) return std::nullopt;
         return engine::Canvas::WorldToScreen(Tag::GetObject("finger").transform.Position());
     }
-    /// The bubble never covers the point that the finger presses.
-    static void ExpectBubbleClearOf(glm::vec2 point) {
-        if (!Tag::HasTag("tutor")) return;
-        auto* tutor = Tag::GetObject<TutorObject>("tutor");
-        auto* blob = tutor && tutor->textBlobImage
-                         ? tutor->textBlobImage->GetObject().GetComponent<engine::RectTransform>()
-                         : nullptr;
-        ASSERT_NE(blob, nullptr);
-        glm::vec2 corners[4];
-        blob->WorldCorners(corners);
-        glm::vec2 lo = engine::Canvas::WorldToScreen(corners[0]), hi = lo;
-        for (auto& c : corners) {
-            lo = glm::min(lo, engine::Canvas::WorldToScreen(c));
-            hi = glm::max(hi, engine::Canvas::WorldToScreen(c));
-        }
-        EXPECT_FALSE(point.x > lo.x && point.x < hi.x && point.y > lo.y && point.y < hi.y)
-            << Said() << " covers the finger at " << point.x << "," << point.y;
-    }
     void Shot(const std::string& name) {
         if (shotPrefix.empty()) return;
         const char* env = std::getenv("ZELKORA_SCREENSHOTS");
@@ -170,7 +152,7 @@ struct SpellLesson : ::testing::Test {
             << "waiting for the finger for " << picture;
         h->StepSeconds(0.3f);
         const glm::vec2 at = Finger().value_or(glm::vec2(-1, -1));
-        ExpectBubbleClearOf(at);
+        tutor_bubble::ExpectClearOf(at);
         Note(Said(), at);
         Shot(picture);
         h->TapAt(at);

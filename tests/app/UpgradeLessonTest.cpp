@@ -23,6 +23,7 @@ struct UpgradeLesson : LessonFixture {
         ASSERT_TRUE(h->StepUntil([&] { return Said() == key; }, 2000)) << "waiting for " << key << ", saw " << Said();
         h->StepSeconds(0.3f);
         Shot(shot);
+        if (Pointing()) tutor_bubble::ExpectClearOf(Finger());
         h->TapAt(Pointing() ? Finger() : glm::vec2(640, 360));
         h->Step(2);
     }

@@ -36,16 +36,25 @@ engine::TaskId ShowHit(const Logic::HitResult& hit) {
     return shown ? engine::Scheduler::Main().Start(shown->GetHit(hit)) : 0;
 }
 
+namespace {
+/// A unit's reaction: a scene unit's lives with it, so a unit gone mid-reaction (the match scene closed)
+/// ends it and is never touched again.
+engine::TaskId React(GameplaySystem::Data::UniversalUnitData& pair, engine::Task<> reaction) {
+    if (auto* unit = Visual::SceneUnit::Of(&pair)) return unit->StartTask(std::move(reaction));
+    return engine::Scheduler::Main().Start(std::move(reaction));
+}
+} // namespace
+
 engine::TaskId ShowHeal(Logic::IMatch& match, const Logic::HealResult& heal) {
     auto* pair = match.GetUnitData(heal.TargetID);
-    return pair && pair->VisualUnit ? engine::Scheduler::Main().Start(pair->VisualUnit->GetHeal(heal)) : 0;
+    return pair && pair->VisualUnit ? React(*pair, pair->VisualUnit->GetHeal(heal)) : 0;
 }
 
 engine::TaskId ShowShield(Logic::IMatch& match, const Logic::ShieldResult& shield) {
     auto* pair = match.GetUnitData(shield.TargetID);
-    return pair && pair->VisualUnit ? engine::Scheduler::Main().Start(
-                                          pair->VisualUnit->GetShield(shield.RemainedShieldAmount, shield.TargetID))
-                                    : 0;
+    return pair && pair->VisualUnit
+               ? React(*pair, pair->VisualUnit->GetShield(shield.RemainedShieldAmount, shield.TargetID))
+               : 0;
 }
 
 bool AllEnded(const std::vector<engine::TaskId>& tasks) {

@@ -124,7 +124,7 @@ void GamePlayManager::ChangeState(GameState state) {
 }
 
 void GamePlayManager::Tick(float seconds) {
-    if (VisualSimulation) VisualSimulation->Tick();
+    if (VisualSimulation) VisualSimulation->Tick(seconds);
     TurnManager.Tick(seconds);
 }
 

@@ -2,6 +2,9 @@
 
 #include "foundation/GameDebug.h"
 
+#include <string>
+#include <typeinfo>
+
 namespace Visual {
 
 void VisualCommandItem::Execute() {
@@ -29,16 +32,24 @@ void VisualSimulation::StartSimulate() {
     if (IsExecuting || visualCommands.empty()) return;
     IsExecuting = true;
     activeCommand = visualCommands.front();
+    activeSeconds = 0;
     activeCommand->Execute();
     OnSimulationStarted.Invoke();
 }
 
-void VisualSimulation::Tick() {
+void VisualSimulation::Tick(float seconds) {
     if (!IsExecuting || !activeCommand) return;
     // The step may queue further steps or end the match from its Tick; hold it until it is judged.
     const auto running = activeCommand;
     running->Tick();
-    if (running->IsDone()) EndSimulateSimulate();
+    if (running->IsDone()) return EndSimulateSimulate();
+    activeSeconds += seconds;
+    if (activeSeconds < StepLimitSeconds || running != activeCommand) return;
+    const IVisualCommand& step = *running;
+    GameDebug::LogError(std::string("A playback step (") + typeid(step).name() + ") still playing after " +
+                            std::to_string(static_cast<int>(StepLimitSeconds)) + " s is given up",
+                        GameDebug::Visual);
+    EndSimulateSimulate();
 }
 
 void VisualSimulation::EndSimulateSimulate() {
@@ -46,6 +57,7 @@ void VisualSimulation::EndSimulateSimulate() {
     if (!visualCommands.empty() && visualCommands.front() == activeCommand) visualCommands.pop_front();
     if (!visualCommands.empty()) {
         activeCommand = visualCommands.front();
+        activeSeconds = 0;
         activeCommand->Execute();
         return;
     }

@@ -5,7 +5,9 @@
 // what lets the match pass the turn, so a turn on screen lasts as long as its playback.
 //
 // A step is ticked at least once, even when it is done at its start, and the next step starts in the
-// frame in which the previous one reported done. The queue never calls a step's Exit.
+// frame in which the previous one reported done. The queue never calls a step's Exit. A step still playing
+// after StepLimitSeconds of game time is given up, with an error in the log: no step, whatever it waits
+// for, holds the match for ever.
 #include "engine/tasks/Event.h"
 
 #include <deque>
@@ -67,8 +69,12 @@ public:
     void AddCommand(std::shared_ptr<IVisualCommand> command);
     /// Starts playing the queue; nothing when it runs already or is empty.
     void StartSimulate();
-    /// Once a frame: advances the running step and moves on when it is done.
-    void Tick();
+    /// The longest a step may play: far beyond any shot, spell or ultimate, whose longest lasts seconds.
+    static constexpr float StepLimitSeconds = 30;
+
+    /// Once a frame, `seconds` after the last: advances the running step and moves on when it is done or
+    /// has played for StepLimitSeconds.
+    void Tick(float seconds = 0);
     /// Drops the finished step and starts the next, or ends the run.
     void EndSimulateSimulate();
 
@@ -78,6 +84,7 @@ public:
 private:
     std::deque<std::shared_ptr<IVisualCommand>> visualCommands; // the running step stays at the head
     std::shared_ptr<IVisualCommand> activeCommand;
+    float activeSeconds = 0; // how long the running step has played
 };
 
 } // namespace Visual

@@ -31,6 +31,8 @@ constexpr float kPanelSettles = 1.0f; // seconds for the details panel to open o
 // Over the details panel the tutor speaks from between the chest's contents and its buttons, so that what the
 // chest holds stays in view.
 constexpr float kBelowTheContents = -105;
+// Over the opened chest's rewards the tutor speaks from over the chest, so that the rewards stay in view.
+constexpr float kOverTheChest = 215;
 
 const UserChest* FindTutorialChest() {
     const auto& user = UserManager::Instance().UserData;
@@ -176,7 +178,7 @@ void MakeChestBasicRoute(TutorialManager& manager) {
         Step::SetData("bool", false);
         s.nextStep = -1;
         After(spot, kPanelSettles, [] {
-            Bubble("chest-tutor-step6", Styles::Idle, {-200, 75});
+            Bubble("chest-tutor-step6", Styles::Idle, {-200, kOverTheChest});
             Step::SetData("bool", true);
         });
     };

@@ -332,3 +332,150 @@ INSTANTIATE_TEST_SUITE_P(Spells, EverySpell, ::testing::Range<std::size_t>(0, st
                          [](const auto& info) { return std::string(Casts[info.param].spell); });
 
 } // namespace
+
+// ---- A heal reaches its unit in any state ----
+
+namespace {
+
+/// What the healed unit is going through as the heal is cast. The rest of its side is hurt, alive.
+enum class Healed { Wounded, Unhurt, Dead, Dying, LastAlive };
+
+struct HealCase {
+    const char* spell;
+    Healed state;
+};
+
+const char* Name(Healed state) {
+    switch (state) {
+    case Healed::Wounded:
+        return "Wounded";
+    case Healed::Unhurt:
+        return "Unhurt";
+    case Healed::Dead:
+        return "Dead";
+    case Healed::Dying:
+        return "Dying";
+    case Healed::LastAlive:
+        return "LastAlive";
+    }
+    return "";
+}
+
+void Heal(const HealCase& c, Team side, float fps) {
+    Preferences::ResetForTests();
+    UnitsScene scene(1.0f / fps);
+    ASSERT_TRUE(scene.harness.Ready());
+    Spells spells;
+    scene.catalog.spells = [&spells](const DeckData::SpellData& entry, Team team) { return spells.Make(entry, team); };
+    const bool nurse = std::string(c.spell) == "Nurse";
+    const std::vector<Placed> own = nurse ? std::vector<Placed>{{"Gunner", 5, 3}, {"Sniper", 3, 1}, {"Gunner", 1, 5}}
+                                          : std::vector<Placed>{{"Tank", 4, 2}, {"Jet", 2, 4}, {"Mortar", 1, 0}};
+    const std::vector<Placed> enemy{{"Gunner", 2, 3}};
+    auto& casterDeck = side == Team::Player ? scene.mode.playerData : scene.mode.opponentData;
+    casterDeck.spellData.push_back({0, SpellArmy(c.spell), 1});
+    ASSERT_TRUE(side == Team::Player ? scene.Open(own, enemy) : scene.Open(enemy, own));
+    auto& units = side == Team::Player ? scene.players : scene.opponents;
+    UniversalUnitData* healed = units.front();
+    auto set = [](UniversalUnitData* unit, int health) {
+        unit->LogicUnit->Health(health);
+        UnitsScene::Scene(unit).UpdateState();
+    };
+    for (auto* unit : units)
+        if (unit != healed) set(unit, c.state == Healed::LastAlive ? 0 : unit->LogicUnit->MaxHealth() / 2);
+    scene.harness.StepSeconds(0.2f);
+    scene.TurnOf(healed);
+    switch (c.state) {
+    case Healed::Wounded:
+    case Healed::LastAlive:
+        set(healed, 20);
+        break;
+    case Healed::Unhurt:
+        break;
+    case Healed::Dead:
+        set(healed, 0);
+        break;
+    case Healed::Dying: {
+        // The shot that kills it is still being shown when the helper sets off.
+        const int had = healed->LogicUnit->Health();
+        Logic::DamageData damage;
+        damage.FinalDamage = had;
+        healed->LogicUnit->Health(0);
+        auto& shown = UnitsScene::Scene(healed);
+        shown.StartTask(shown.GetHit(Logic::HitResult(true, healed->LogicUnit->Position, healed, Logic::HitTypes::Body,
+                                                      damage, had, 0, Logic::BulletType::Ground, {})));
+        break;
+    }
+    }
+    auto* spell = scene.match->GetPlayerData(side).Spells().at(0)->GetSpell();
+    std::vector<int> ids;
+    for (auto* unit : units)
+        ids.push_back(unit->EntityID());
+    std::shared_ptr<CommandSystem::Command> command;
+    if (nurse) {
+        auto heal = std::make_shared<SpellSystem::Nurse::ActionCommand>(side, spell->ID, spell->Index);
+        heal->datas = ids;
+        command = heal;
+    } else {
+        auto heal = std::make_shared<SpellSystem::Engineer::ActionCommand>(side, spell->ID, spell->Index);
+        heal->datas = ids;
+        command = heal;
+    }
+    scene.match->SendCommand(command);
+    ASSERT_TRUE(scene.PlayOut(15)) << "the heal's playback never ends";
+    scene.harness.StepSeconds(2); // a death still shown ends too
+    for (auto* unit : units)
+        EXPECT_EQ(UnitsScene::Scene(unit).Health(), unit->LogicUnit->Health()) << unit->LogicUnit->UnitName;
+}
+
+struct EveryHealedState : ::testing::TestWithParam<HealCase> {};
+
+TEST_P(EveryHealedState, HealPlaybackEndsAndShowsTheHealthTheLogicGave) {
+    for (Team side : {Team::Player, Team::Opponent})
+        for (float fps : {60.0f, 5.0f}) {
+            SCOPED_TRACE(std::string(side == Team::Player ? "player, " : "opponent, ") +
+                         std::to_string(static_cast<int>(fps)) + " fps");
+            Heal(GetParam(), side, fps);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heals, EveryHealedState,
+                         ::testing::ValuesIn(std::vector<HealCase>{{"Nurse", Healed::Wounded},
+                                                                   {"Nurse", Healed::Unhurt},
+                                                                   {"Nurse", Healed::Dead},
+                                                                   {"Nurse", Healed::Dying},
+                                                                   {"Nurse", Healed::LastAlive},
+                                                                   {"Engineer", Healed::Wounded},
+                                                                   {"Engineer", Healed::Dead},
+                                                                   {"Engineer", Healed::Dying}}),
+                         [](const auto& info) { return std::string(info.param.spell) + Name(info.param.state); });
+
+} // namespace
+
+// A revive still playing when the match scene goes (the player quits): the unit's reaction ends with it and
+// never touches the gone unit.
+TEST(HealPlayback, AReviveStillPlayingEndsWithItsUnit) {
+    Preferences::ResetForTests();
+    UnitsScene scene;
+    ASSERT_TRUE(scene.harness.Ready());
+    Spells spells;
+    scene.catalog.spells = [&spells](const DeckData::SpellData& entry, Team team) { return spells.Make(entry, team); };
+    scene.mode.playerData.spellData.push_back({0, SpellArmy("Nurse"), 1});
+    ASSERT_TRUE(scene.Open({{"Gunner", 5, 3}, {"Sniper", 3, 1}}, {{"Gunner", 2, 3}}));
+    UniversalUnitData* healed = scene.players.front();
+    healed->LogicUnit->Health(0);
+    UnitsScene::Scene(healed).UpdateState();
+    scene.TurnOf(scene.players.back());
+    auto* spell = scene.match->GetPlayerData(Team::Player).Spells().at(0)->GetSpell();
+    auto command = std::make_shared<SpellSystem::Nurse::ActionCommand>(Team::Player, spell->ID, spell->Index);
+    command->datas = {healed->EntityID()};
+    bool reviving = false;
+    UnitsScene::Scene(healed).OnGotReviveAction.Subscribe([&reviving](const Logic::HealResult&) { reviving = true; });
+    scene.match->SendCommand(command);
+    for (int i = 0; i < 600 && !reviving; ++i)
+        engine::Runtime::Main().Frame(scene.frame);
+    ASSERT_TRUE(reviving) << "the nurse arrived";
+    for (auto& [id, unit] : scene.match->AllData)
+        engine::Object::Destroy(&UnitsScene::Scene(unit).GetObject());
+    for (int i = 0; i < 180; ++i)
+        engine::Runtime::Main().Frame(scene.frame);
+}

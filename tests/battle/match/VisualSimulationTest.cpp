@@ -2,6 +2,7 @@
 // end event per run.
 #include "battle/match/VisualSimulation.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -86,4 +87,20 @@ TEST_F(Playback, ExecuteAndExitRunTheirActionsAfterTheStep) {
     step->Exit(); // the queue never calls it; its owner does
     const std::vector<std::string> expected{"a start", "on execute", "started", "a tick", "ended", "a exit", "on exit"};
     EXPECT_EQ(journal, expected);
+}
+
+TEST_F(Playback, AStepThatNeverEndsIsGivenUpAfterItsLimitAndTheNextOnePlays) {
+    Add("stuck", 1 << 30);
+    Add("next", 1);
+    queue.StartSimulate();
+    constexpr float frame = 1.0f / 5;
+    int frames = 0;
+    while (queue.ActiveCommand() && frames < 1000) {
+        queue.Tick(frame);
+        ++frames;
+    }
+    EXPECT_NEAR(static_cast<float>(frames) * frame, Visual::VisualSimulation::StepLimitSeconds + frame, 2 * frame);
+    ASSERT_FALSE(queue.IsExecuting) << "the queue ran empty";
+    EXPECT_EQ(journal.back(), "ended");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "next start"), journal.end()) << "the next step played";
 }
