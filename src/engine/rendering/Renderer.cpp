@@ -154,6 +154,14 @@ void Renderer::Finish(glm::ivec2 size, const View& view) {
         SDL_SetRenderTarget(sdl, target);
     }
     Flush(view, glm::vec2(size));
+    if (releaseUndrawn) {
+        releaseUndrawn = false;
+        std::vector<const Texture*> drawn;
+        for (const DrawItem& item : list.items)
+            if (item.texture && std::find(drawn.begin(), drawn.end(), item.texture) == drawn.end())
+                drawn.push_back(item.texture);
+        Texture::ReleaseAllBut(drawn);
+    }
     drawnItems.assign(list.items.begin(), list.items.end());
     drawnIndices.assign(list.indices.begin(), list.indices.end());
     drawnVertices.assign(list.vertices.begin(), list.vertices.end());

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -46,6 +47,10 @@ public:
     void Prefetch() const {
         if (!texture && !deferred.empty() && !reading.valid()) StartReading();
     }
+
+    /// Every picture read when drawn that is on the GPU now, other than those in `kept`, gives its GPU copy
+    /// back; each is read again when it is next drawn. A read under way is left to finish.
+    static void ReleaseAllBut(const std::vector<const Texture*>& kept);
 
     /// The renderer new textures are made on; null makes size-only textures. Setting another renderer (or
     /// null) releases the SDL_Texture of every live texture first.
