@@ -56,8 +56,9 @@ int Run(int argc, char** argv) {
 
     const auto windowSize = engine::App::ParseWindowSize(window); // the option's check has accepted it
     if (!windowSize) return 2;
-    // The embedded backend opens its database and reads its content while the window and the GL driver
-    // come up; the game's clients are pointed at it once both are done.
+    // The embedded backend opens its database and reads its content, and the splash's page is read, while
+    // the window and the GL driver come up; the game's clients are pointed at the backend once both are done.
+    if (!app::ReadAtlasAhead()) return 1;
     auto opening = std::async(std::launch::async, [&server] { return app::OpenServer(server); });
     engine::App app({.windowSize = *windowSize});
     const bool open = app.Open();

@@ -129,9 +129,9 @@ std::unique_ptr<Texture> Texture::LoadWhenDrawn(const std::string& path) {
 }
 
 void Texture::StartReading() const {
-    if (!device || failedOn == device) return;
-    readFor = device;
-    reading = std::async(std::launch::async, ReadPixels, deferred, premultiplied);
+    if (device && failedOn == device) return;
+    readPremultiplied = device ? premultiplied : true;
+    reading = std::async(std::launch::async, ReadPixels, deferred, readPremultiplied);
 }
 
 void Texture::Realize() const {
@@ -139,7 +139,7 @@ void Texture::Realize() const {
     SDL_Surface* rgba = nullptr;
     if (reading.valid()) {
         rgba = reading.get();
-        if (readFor != device) { // read for a renderer that has gone, and premultiplied as that one wanted
+        if (readPremultiplied != premultiplied) { // read ahead for another kind of renderer
             SDL_FreeSurface(rgba);
             rgba = nullptr;
         }
