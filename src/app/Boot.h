@@ -4,7 +4,12 @@
 
 namespace app {
 
-/// False (logged) when the game's data can't be read; the program then exits.
+/// Reads the atlas index, each page to be read when first drawn, and starts reading the page of the
+/// splash's backdrop, which the first frame draws: the program calls it before its window opens, so that
+/// the page is read while the GL driver comes up. False (logged) when the index can't be read.
+bool ReadAtlasAhead();
+/// False (logged) when the game's data can't be read; the program then exits. Reads the atlas unless
+/// ReadAtlasAhead has read it for this start.
 bool Boot();
 
 } // namespace app

@@ -14,6 +14,7 @@ namespace {
 std::unique_ptr<backend::Backend> embedded;
 backend::Backend* active = nullptr; // the embedded backend in use: ours, or a test's
 std::string url;
+bool openedEmbedded = false; // what OpenServer made: the embedded backend, or only the address of another
 } // namespace
 
 engine::device::DeepLinks& DeepLinks() {
@@ -22,11 +23,18 @@ engine::device::DeepLinks& DeepLinks() {
 }
 
 bool StartServer(const std::string& server) {
+    if (!OpenServer(server)) return false;
+    UseOpenedServer();
+    return true;
+}
+
+bool OpenServer(const std::string& server) {
     if (!server.empty()) {
         url = server.back() == '/' ? server : server + "/";
-        UseServer(url, false);
+        openedEmbedded = false;
         return true;
     }
+    openedEmbedded = false;
     try {
         backend::BackendOptions options;
         options.dataDir = engine::device::DataDirectory() / "backend";
@@ -37,8 +45,15 @@ bool StartServer(const std::string& server) {
         return false;
     }
     engine::log::Info("embedded server at {}", embedded->Url());
-    UseEmbedded(embedded.get());
+    openedEmbedded = true;
     return true;
+}
+
+void UseOpenedServer() {
+    if (openedEmbedded)
+        UseEmbedded(embedded.get());
+    else
+        UseServer(url, false);
 }
 
 void UseEmbedded(backend::Backend* server) {

@@ -17,6 +17,11 @@ engine::device::DeepLinks& DeepLinks();
 /// Starts the embedded backend on a free loopback port, with its database in the data directory, unless
 /// `server` names another one. False (logged) when it can't start.
 bool StartServer(const std::string& server);
+/// StartServer in two halves. The first makes the embedded backend (its database opened, its content read,
+/// listening) or takes `server`'s address, and may run on any thread; false (logged) when it can't. The
+/// second, on the main thread, points the game's clients at it.
+bool OpenServer(const std::string& server);
+void UseOpenedServer();
 /// The account and realtime server's address, "http://host:port/".
 const std::string& ServerUrl();
 /// Stops the embedded backend, if one runs.

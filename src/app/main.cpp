@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <malloc.h>
 #include <random>
 #include <string>
@@ -55,9 +56,18 @@ int Run(int argc, char** argv) {
 
     const auto windowSize = engine::App::ParseWindowSize(window); // the option's check has accepted it
     if (!windowSize) return 2;
+    // The embedded backend opens its database and reads its content, and the splash's page is read, while
+    // the window and the GL driver come up; the game's clients are pointed at the backend once both are done.
+    if (!app::ReadAtlasAhead()) return 1;
+    auto opening = std::async(std::launch::async, [&server] { return app::OpenServer(server); });
     engine::App app({.windowSize = *windowSize});
-    if (!app.Open()) return 1;
-    if (!app::StartServer(server) || !app::Boot()) return 1;
+    const bool open = app.Open();
+    if (!opening.get() || !open) {
+        app::StopServer();
+        return 1;
+    }
+    app::UseOpenedServer();
+    if (!app::Boot()) return 1;
     const int code = app.Run();
     engine::Runtime::Main().Reset(); // every object's end runs while the window and services still exist
     app::StopServer();

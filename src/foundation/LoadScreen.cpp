@@ -3,6 +3,7 @@
 #include "engine/app/App.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Time.h"
+#include "engine/rendering/Renderer.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Runtime.h"
 #include "engine/tweens/Tweens.h"
@@ -60,6 +61,8 @@ void LoadScreenManager::Disappear() {
     IsLoading = false;
     if (self->bgPanel) self->bgPanel->SetActive(false);
     if (engine::App::Current()) engine::App::MarkNextFrame("shown " + engine::Runtime::Main().ActiveScene().Name());
+    // What the scene before and the loading screen drew is not on the screen any more.
+    if (engine::Renderer* renderer = engine::Renderer::Main()) renderer->ReleaseUndrawnAfterNextFrame();
     self->OnSceneLoaded.Invoke(loadingScene);
 }
 

@@ -230,7 +230,11 @@ void App::Frame(float dt) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         Handle(event);
-    Runtime::Main().Frame(dt);
+    Runtime& runtime = Runtime::Main();
+    runtime.Frame(dt);
+    // A scene loaded at the end of this frame is drawn once its objects have started: before, every panel
+    // they hide when they start would show for a frame, and its pictures would be read for nothing.
+    if (runtime.SceneJustLoaded()) return;
     if (renderer->Render()) {
         renderer->Present();
         WriteMarks();

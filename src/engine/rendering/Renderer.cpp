@@ -74,7 +74,10 @@ bool Renderer::NeedsRedraw() const {
 }
 
 bool Renderer::Render() {
-    if (!NeedsRedraw()) return false;
+    if (!NeedsRedraw()) {
+        if (everDrawn) ReleaseUndrawn(); // what shows is what was drawn last
+        return false;
+    }
     // Something changed, but often nothing that shows: a spinner turning on a hidden panel. A frame whose
     // draw list and view are those of the last one drawn is not rasterised again.
     Collect();
@@ -83,6 +86,7 @@ bool Renderer::Render() {
     if (everDrawn && !invalidated && size == drawnSize && view == drawnView && SameAsDrawn()) {
         drawnTransformVersion = Transform::Version();
         drawnDirtyVersion = Renderable::DirtyVersion();
+        ReleaseUndrawn();
         return false;
     }
     Finish(size, view);
@@ -165,6 +169,17 @@ void Renderer::Finish(glm::ivec2 size, const View& view) {
     drawnTransformVersion = Transform::Version();
     drawnDirtyVersion = Renderable::DirtyVersion();
     ++framesDrawn;
+    ReleaseUndrawn();
+}
+
+void Renderer::ReleaseUndrawn() {
+    if (!releaseUndrawn) return;
+    releaseUndrawn = false;
+    std::vector<const Texture*> shown; // once, as a scene shows: no buffer of its own to keep
+    for (const DrawItem& item : drawnItems)
+        if (item.texture && std::find(shown.begin(), shown.end(), item.texture) == shown.end())
+            shown.push_back(item.texture);
+    Texture::ReleaseAllBut(shown);
 }
 
 void Renderer::Walk(const Object& object, DrawContext ctx) {

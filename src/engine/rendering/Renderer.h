@@ -47,6 +47,10 @@ public:
     /// Draws a frame into the back buffer unconditionally.
     void Draw();
     void Present();
+    /// On the next frame, the atlas pages that are not on the screen give their GPU copies back (each is
+    /// read again when next drawn): for when a scene has just shown and what came before it (the splash,
+    /// the loading screen, the last scene) is gone.
+    void ReleaseUndrawnAfterNextFrame() { releaseUndrawn = true; }
     /// Draws the current frame and saves it as a PNG. False, with an error line, when it can't.
     bool Screenshot(const std::string& path);
 
@@ -72,9 +76,11 @@ private:
     void Walk(const Object& object, DrawContext ctx);
     void Flush(const View& view, glm::vec2 output);
     void Regroup(std::uint32_t begin, std::uint32_t end);
+    void ReleaseUndrawn();
 
     SDL_Renderer* sdl;
     bool offscreen;
+    bool releaseUndrawn = false;
     void (*flushGl)() = nullptr; // the GL driver's, where an offscreen renderer draws with GL
     SDL_Texture* target = nullptr;
     glm::ivec2 targetSize{0, 0};

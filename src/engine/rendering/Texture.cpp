@@ -84,6 +84,14 @@ void Texture::SetRenderer(SDL_Renderer* renderer) {
     }
 }
 
+void Texture::ReleaseAllBut(const std::vector<const Texture*>& kept) {
+    for (Texture* t : Live())
+        if (t->texture && !t->deferred.empty() && std::find(kept.begin(), kept.end(), t) == kept.end()) {
+            SDL_DestroyTexture(t->texture);
+            t->texture = nullptr;
+        }
+}
+
 SDL_Renderer* Texture::CurrentRenderer() { return device; }
 
 SDL_BlendMode Texture::BlendMode() { return blendMode; }
@@ -121,9 +129,9 @@ std::unique_ptr<Texture> Texture::LoadWhenDrawn(const std::string& path) {
 }
 
 void Texture::StartReading() const {
-    if (!device || failedOn == device) return;
-    readFor = device;
-    reading = std::async(std::launch::async, ReadPixels, deferred, premultiplied);
+    if (device && failedOn == device) return;
+    readPremultiplied = device ? premultiplied : true;
+    reading = std::async(std::launch::async, ReadPixels, deferred, readPremultiplied);
 }
 
 void Texture::Realize() const {
@@ -131,7 +139,7 @@ void Texture::Realize() const {
     SDL_Surface* rgba = nullptr;
     if (reading.valid()) {
         rgba = reading.get();
-        if (readFor != device) { // read for a renderer that has gone, and premultiplied as that one wanted
+        if (readPremultiplied != premultiplied) { // read ahead for another kind of renderer
             SDL_FreeSurface(rgba);
             rgba = nullptr;
         }
@@ -170,6 +178,8 @@ SDL_Surface* Texture::ReadRgba(const std::string& path) {
         log::Error("{}: can't read the picture: {}", path, IMG_GetError());
         return nullptr;
     }
+    // An RGBA PNG comes out as RGBA already (the art build writes only those): no copy to convert it into.
+    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && loaded->pitch == loaded->w * 4) return loaded;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) log::Error("{}: can't convert the picture: {}", path, SDL_GetError());

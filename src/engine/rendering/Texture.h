@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -40,12 +41,19 @@ public:
         if (!texture && !deferred.empty()) Realize();
         return texture;
     }
+    /// Whether its pixels are on the GPU now.
+    bool Resident() const { return texture != nullptr; }
     /// For a picture read when drawn and not read yet: starts reading it on a thread of its own, so that
     /// the pictures a frame needs are read side by side, or one that will be needed soon is read meanwhile.
-    /// Sdl() then waits for that read. Does nothing for any other texture.
+    /// Sdl() then waits for that read. Before there is a renderer it reads for one that blends premultiplied
+    /// alpha, as renderers do; a renderer that doesn't has it read again. Does nothing for any other texture.
     void Prefetch() const {
         if (!texture && !deferred.empty() && !reading.valid()) StartReading();
     }
+
+    /// Every picture read when drawn that is on the GPU now, other than those in `kept`, gives its GPU copy
+    /// back; each is read again when it is next drawn. A read under way is left to finish.
+    static void ReleaseAllBut(const std::vector<const Texture*>& kept);
 
     /// The renderer new textures are made on; null makes size-only textures. Setting another renderer (or
     /// null) releases the SDL_Texture of every live texture first.
@@ -68,8 +76,8 @@ private:
     mutable SDL_Texture* texture;
     std::string deferred;                      // the file of a texture read when drawn
     mutable SDL_Renderer* failedOn{};          // the renderer on which reading it failed, so that it is tried once
-    mutable std::future<SDL_Surface*> reading; // a read under way, for the renderer `readFor`
-    mutable SDL_Renderer* readFor{};
+    mutable std::future<SDL_Surface*> reading; // a read under way, premultiplied or not as `readPremultiplied`
+    mutable bool readPremultiplied = false;
 };
 
 } // namespace engine

@@ -68,6 +68,7 @@ void Guarded(const Component& c, const char* hook, F&& f) {
 
 void Runtime::Frame(float seconds) {
     Time::Advance(seconds);
+    sceneJustLoaded = false;
     Dispatcher::Main().Drain();
 
     // Start, once, for every component that is live now; the others wait until they are.
@@ -173,6 +174,7 @@ void Runtime::SwitchScene() {
         }
     }
     log::Info("scene '{}' loaded", active->Name());
+    sceneJustLoaded = true;
     SceneLoaded.Invoke(index);
 }
 
@@ -191,6 +193,7 @@ void Runtime::Reset() {
     pendingScene = -1;
     fixedAccumulator = 0;
     compactPending = false;
+    sceneJustLoaded = false;
     SceneLoaded.Clear();
 }
 

@@ -41,6 +41,9 @@ public:
     Scene& PersistentScene() { return persistent; }
     /// Raised after a new scene has been loaded, with its index.
     Event<int> SceneLoaded;
+    /// Whether the last frame ended by loading a scene. Its objects have woken but not started yet (they
+    /// start at the beginning of the next frame), so what they would show now is not what they show.
+    bool SceneJustLoaded() const { return sceneJustLoaded; }
 
     /// Destroys everything: every scene, task and posted action. For tests and the end of the program.
     void Reset();
@@ -71,6 +74,7 @@ private:
     int pendingScene = -1;
     float fixedAccumulator = 0;
     bool compactPending = false;
+    bool sceneJustLoaded = false;
 };
 
 } // namespace engine

@@ -71,3 +71,38 @@ TEST_F(RenderTest, AtlasSpritesDrawSlicedTeamColouredAndInOneBatch) {
     EXPECT_TRUE(Near(frameShot.World(250, 60), 0xff, 0x4d, 0x4d));
     EXPECT_TRUE(Near(frameShot.World(250, 45), 0xa9, 0x23, 0x30)); // dark band at the bottom
 }
+
+TEST_F(RenderTest, PagesAShownSceneDoesNotDrawAreReleasedAndReadAgainWhenDrawn) {
+    ASSERT_TRUE(Sprites::Load(IndexFile()));
+    const Sprite* kept = Sprites::Get("dev/slice/frame");
+    const Sprite* dropped = Sprites::Get("splash/logo/logo");
+    ASSERT_TRUE(kept && dropped);
+    ASSERT_NE(kept->texture, dropped->texture); // two pages
+    auto& frame = AddBox({10, 10}, {180, 90}, Color::White());
+    frame.spec.sprite = kept;
+    frame.spec.sliced = true;
+    auto& logo = AddBox({200, 100}, {110, 30}, Color::White());
+    logo.spec.sprite = dropped;
+    Renderer& renderer = app->GetRenderer();
+
+    renderer.ReleaseUndrawnAfterNextFrame(); // both are drawn: both stay
+    app->Step();
+    const Pixels before = Capture("-before");
+    EXPECT_TRUE(kept->texture->Resident());
+    EXPECT_TRUE(dropped->texture->Resident());
+
+    logo.GetObject().SetActive(false);
+    app->Step(); // asked for once only
+    EXPECT_TRUE(dropped->texture->Resident());
+    renderer.ReleaseUndrawnAfterNextFrame();
+    app->Step();
+    EXPECT_TRUE(kept->texture->Resident());
+    EXPECT_FALSE(dropped->texture->Resident());
+
+    logo.GetObject().SetActive(true);
+    app->Step();
+    EXPECT_TRUE(dropped->texture->Resident());
+    const Pixels after = Capture("-after");
+    ASSERT_EQ(after.rgba.size(), before.rgba.size());
+    EXPECT_TRUE(after.rgba == before.rgba); // read again, the same picture
+}

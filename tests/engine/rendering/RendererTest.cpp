@@ -28,6 +28,11 @@ std::unique_ptr<Texture> Grid(int cols, int rows, int cell, std::vector<std::uin
 
 constexpr std::uint32_t R = 0xff0000ff, G = 0xff00ff00, B = 0xffff0000; // RGBA in memory order
 
+// Hides its object when it starts, as a panel that waits to be opened does.
+struct HidesWhenStarted : Named<"HidesWhenStarted"> {
+    void Start() override { GetObject().SetActive(false); }
+};
+
 } // namespace
 
 TEST_F(RenderTest, SortsByLayerThenOrderThenHierarchy) {
@@ -301,4 +306,29 @@ TEST_F(RenderTest, AResizedWindowIsDrawnWhole) {
     ASSERT_EQ(frame.height, 360);
     for (glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(639, 359), glm::ivec2(639, 0), glm::ivec2(0, 359)})
         EXPECT_TRUE(Near(frame.At(p.x, p.y), 255, 0, 0)) << p.x << "," << p.y;
+}
+
+TEST_F(RenderTest, ASceneIsFirstDrawnOnceItsObjectsHaveStarted) {
+    Runtime::Main().SetSceneList({"Menu"});
+    Runtime::Main().SetSceneLoader([this](Scene&) {
+        Object& eye = Object::Create("Camera");
+        eye.transform.SetLocalPosition({160, 90});
+        auto& camera = eye.AddComponent<Camera>();
+        camera.SetSize(90);
+        camera.SetBackground(Color::Black());
+        AddBox({0, 0}, {320, 180}, Red).GetObject().AddComponent<HidesWhenStarted>();
+        AddBox({10, 10}, {20, 20}, Green);
+    });
+    Renderer& renderer = app->GetRenderer();
+    Runtime::Main().LoadScene(0);
+    const auto drawn = renderer.FramesDrawn();
+    app->Step(); // loads the scene at its end: its panel has not hidden itself yet
+    EXPECT_EQ(renderer.FramesDrawn(), drawn);
+    app->Step();
+    EXPECT_EQ(renderer.FramesDrawn(), drawn + 1);
+    const Pixels shot = Capture();
+    EXPECT_TRUE(Near(shot.World(20, 20), 0, 255, 0));
+    EXPECT_TRUE(Near(shot.World(200, 100), 0, 0, 0)); // never the panel
+    Runtime::Main().SetSceneLoader({});
+    Runtime::Main().SetSceneList({});
 }
