@@ -30,6 +30,8 @@
 #include "server/UserManager.h"
 #include "tutorial/runner/TutorialManager.h"
 
+#include <chrono>
+#include <thread>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -160,7 +162,19 @@ struct LobbyFixture : ::testing::Test {
         if (realtime.connected && Menu::RealtimeLink::Current()) Persistent();
     }
     /// Steps frames until `done` holds: a server's answer takes real time, a frame almost none.
-    bool Wait(const std::function<bool()>& done, int frames = 200000) { return h->StepUntil(done, frames); }
+    /// Frames until `done` holds. A reply from the server takes real time, which a loaded machine stretches: past
+    /// `frames`, the wait goes on, a frame a millisecond, until a minute has passed in real time as well.
+    bool Wait(const std::function<bool()>& done, int frames = 200000) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; !done(); ++i) {
+            if (i >= frames) {
+                if (std::chrono::steady_clock::now() - start > std::chrono::minutes(1)) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            h->Step();
+        }
+        return true;
+    }
     /// Opens a scene of the menu and waits until its start-up has run.
     MainMenuManager& OpenMenu(int scene = 1) {
         engine::Runtime::Main().LoadScene(scene);

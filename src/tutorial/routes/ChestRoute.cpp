@@ -28,11 +28,11 @@ using ServerConnection::UserChest;
 constexpr const char* kMainCanvas = "main-canvas";
 constexpr const char* kTutorialChest = "Tutorial_Chest";
 constexpr float kPanelSettles = 1.0f; // seconds for the details panel to open or close
-// Over the details panel the tutor speaks from between the chest's contents and its buttons, so that what the
-// chest holds stays in view.
-constexpr float kBelowTheContents = -105;
-// Over the opened chest's rewards the tutor speaks from over the chest, so that the rewards stay in view.
+// Over the details panel and over the opened chest's rewards the tutor speaks from the top of the screen, over
+// the panel's title, so that what the chest holds stays in view.
 constexpr float kOverTheChest = 215;
+// Standing there beside the skip, the tutor keeps right of the spell cards' title.
+constexpr float kSkipAside = 160;
 
 const UserChest* FindTutorialChest() {
     const auto& user = UserManager::Instance().UserData;
@@ -125,7 +125,7 @@ void MakeChestBasicRoute(TutorialManager& manager) {
         Step::SetData("bool", false);
         After(spot, kPanelSettles, [spot] {
             engine::Button& start = ShownButton("chest-time-unlock-button");
-            Bubble("chest-tutor-step4", Styles::Idle, {-200, kBelowTheContents});
+            Bubble("chest-tutor-step4", Styles::Idle, {-200, kOverTheChest});
             spot->PointAndWatch(start);
         });
     };
@@ -159,10 +159,10 @@ void MakeChestBasicRoute(TutorialManager& manager) {
         Step::SetData("bool", false);
         After(spot, kPanelSettles, [spot] {
             engine::Button& skip = ShownButton("chest-gem-unlock-button");
-            // The tutor of the last step stays and steps aside from the panel's contents.
+            // The tutor of the last step stays and steps up, clear of the panel's contents.
             if (Tag::HasTag("tutor"))
                 if (auto* rect = Tag::GetObject<engine::RectTransform>("tutor"))
-                    rect->anchoredPosition.y += kBelowTheContents;
+                    rect->anchoredPosition = {kSkipAside, kOverTheChest};
             spot->PointAndWatch(skip);
         });
     };
