@@ -160,7 +160,8 @@ engine::Task<bool> DynamicShopUI::DownloadFile(std::string address) {
     engine::network::DownloadPicture(
         address, [result](std::unique_ptr<engine::Texture> texture) { *result = std::move(texture); }, Life());
     co_await engine::WaitUntil([result] { return result->has_value(); });
-    std::unique_ptr<engine::Texture> texture = result->has_value() ? std::move(**result) : nullptr;
+    auto& arrived = *result;
+    std::unique_ptr<engine::Texture> texture = arrived ? std::move(*arrived) : nullptr;
     if (!texture || !iconImage) {
         ShopPurchase::Toast("Sprite Download Failed");
         engine::log::Error("Sprite Download failed: {}", address);
