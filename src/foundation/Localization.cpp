@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fmt/format.h>
 
 namespace Localization {
 
@@ -49,7 +50,7 @@ std::vector<LocalizationManager::DataPerKey> ReadTable(const std::string& asset,
     }
     for (auto& [key, value] : table.items()) {
         if (!value.is_string()) {
-            ctx.Error(field, asset + ": '" + key + "' must be a text");
+            ctx.Error(field, fmt::format("{}: '{}' must be a text", asset, key));
             continue;
         }
         out.push_back({key, value.get<std::string>()});
@@ -177,7 +178,7 @@ const engine::Font* LocalizationManager::Font() const {
 LocalizationObject::LocalizationObject(engine::Text* text, std::string key, std::vector<std::string> args)
     : LocalizationObject(std::vector<engine::Text*>{text}, std::move(key), std::move(args)) {}
 
-LocalizationObject::LocalizationObject(std::vector<engine::Text*> bound, std::string key,
+LocalizationObject::LocalizationObject(const std::vector<engine::Text*>& bound, std::string key,
                                        std::vector<std::string> formatArgs)
     : _key(std::move(key)), args(std::move(formatArgs)) {
     AddText(bound);

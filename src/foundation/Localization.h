@@ -85,7 +85,7 @@ std::string_view LanguageName(Language language);
 class LocalizationObject {
 public:
     LocalizationObject(engine::Text* text, std::string key, std::vector<std::string> args = {});
-    LocalizationObject(std::vector<engine::Text*> texts, std::string key, std::vector<std::string> args = {});
+    LocalizationObject(const std::vector<engine::Text*>& texts, std::string key, std::vector<std::string> args = {});
     virtual ~LocalizationObject();
     LocalizationObject(const LocalizationObject&) = delete;
     LocalizationObject& operator=(const LocalizationObject&) = delete;

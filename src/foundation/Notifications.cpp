@@ -78,7 +78,7 @@ void ToastObject::Show() {
     Rect().anchoredPosition = {0, 80};
     if (!moveSequence) CreateDefaultTween();
     engine::Object* self = &GetObject();
-    moveSequence->OnComplete([self] { engine::Object::Destroy(self); });
+    if (moveSequence) moveSequence->OnComplete([self] { engine::Object::Destroy(self); });
 }
 
 void ToastObject::Load(const nlohmann::json& data, engine::LoadContext& ctx) {

@@ -18,7 +18,7 @@ struct TimeManager::Timer {
     std::jthread thread;
 
     Timer() {
-        thread = std::jthread([this](std::stop_token stop) {
+        thread = std::jthread([this](const std::stop_token& stop) {
             auto next = std::chrono::steady_clock::now();
             std::unique_lock lock(mutex);
             while (!stop.stop_requested()) {

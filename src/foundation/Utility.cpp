@@ -40,7 +40,9 @@ std::uint32_t ConvertLevelToXp(std::uint32_t level) {
 }
 
 std::uint32_t ConvertXpToLevel(std::uint32_t xp) {
-    const float q = static_cast<float>(xp / 10);
+    // Level n begins at 10 * n * (n + 1) points, a whole number of tens: the tens alone decide the level.
+    const std::uint32_t tens = xp / 10;
+    const float q = static_cast<float>(tens);
     return static_cast<std::uint32_t>(std::floor(std::sqrt(q + 0.25f) - 0.5f));
 }
 

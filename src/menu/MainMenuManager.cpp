@@ -277,9 +277,10 @@ void MainMenuManager::MakeTimeChestHolders() {
 
 void MainMenuManager::RepaintChestHolders() {
     auto& users = UserManager::Instance();
-    const std::size_t held = users.UserData ? users.UserData->Chests.size() : 0;
+    auto* chests = users.UserData ? &users.UserData->Chests : nullptr;
+    const std::size_t held = chests ? chests->size() : 0;
     for (std::size_t i = 0; i < chestHolders.size(); ++i) {
         if (!chestHolders[i]) continue;
-        chestHolders[i]->Repaint(i < held ? &users.UserData->Chests[i] : nullptr);
+        chestHolders[i]->Repaint(i < held ? &(*chests)[i] : nullptr);
     }
 }

@@ -55,7 +55,7 @@ engine::Task<> ChestBalanceManager::RefreshData() {
             RepaintData(reply.Data);
             *done = true;
         },
-        [done](Rest::ErrorCode error) {
+        [done](const Rest::ErrorCode& error) {
             if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
                     Format("Error While getting ChestData Balance {0}", ResponseCodeName(error.ResponseCode))))
                 toast->Show();

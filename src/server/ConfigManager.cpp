@@ -17,7 +17,7 @@ engine::Task<> ConfigManager::Refresh() {
             configs = std::move(reply.Data);
             isDone = true;
         },
-        [this](Rest::ErrorCode error) {
+        [this](const Rest::ErrorCode& error) {
             failed = true;
             if (auto* toast = ToastNotificationManager::Instance().MakeErrorNotif(
                     Format("Error While getting Configs {0}", ResponseCodeName(error.ResponseCode))))

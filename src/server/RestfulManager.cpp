@@ -203,7 +203,7 @@ void RestfulManager::MigrateLegacyCredential() {
     std::filesystem::remove(file, ec);
 }
 
-void RestfulManager::Send(std::string method, const std::string& route, std::string body, bool useBaicAuth,
+void RestfulManager::Send(const std::string& method, const std::string& route, std::string body, bool useBaicAuth,
                           bool lockGame, Finish finish) {
     if (lockGame) OnLockGame.Invoke(true);
     engine::network::HttpRequest request;

@@ -107,59 +107,61 @@ public:
     // The four operations, defined in RestfulOperations.h. `onUnhandled`, when given, gets what the
     // dispatch would only log.
     template <typename T>
-    engine::Task<> Get(std::string route, Success<T> success, Failure failure, bool useBaicAuth, bool lockGame,
+    engine::Task<> Get(const std::string& route, Success<T> success, Failure failure, bool useBaicAuth, bool lockGame,
                        Failure onUnhandled = {});
     template <typename T>
-    void GetArray(std::string route, Success<std::vector<T>> success, Failure failure, bool useBaicAuth, bool lockGame,
-                  Failure onUnhandled = {});
+    void GetArray(const std::string& route, Success<std::vector<T>> success, Failure failure, bool useBaicAuth,
+                  bool lockGame, Failure onUnhandled = {});
     template <typename T, typename B>
-    void Post(const B& body, std::string route, Success<T> success, Failure failure, bool useBaicAuth, bool lockGame,
-              Failure onUnhandled = {});
+    void Post(const B& body, const std::string& route, Success<T> success, Failure failure, bool useBaicAuth,
+              bool lockGame, Failure onUnhandled = {});
     template <typename T, typename B>
-    void PostArray(const B& body, std::string route, Success<std::vector<T>> success, Failure failure, bool useBaicAuth,
-                   bool lockGame, Failure onUnhandled = {});
+    void PostArray(const B& body, const std::string& route, Success<std::vector<T>> success, Failure failure,
+                   bool useBaicAuth, bool lockGame, Failure onUnhandled = {});
 
     // Route wrappers.
-    void Register(std::string userName, Success<User> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void Login(Success<User> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void ChangeName(std::string userName, Success<User> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void GetSeasonalLeaderboard(Success<LeaderBoard> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void GetShop(Success<ShopPack> onSuccessfulAction, Failure onFailedAction, bool lockGame);
+    void Register(std::string userName, Success<User> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void Login(Success<User> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void ChangeName(std::string userName, Success<User> onSuccessfulAction, const Failure& onFailedAction,
+                    bool lockGame);
+    void GetSeasonalLeaderboard(Success<LeaderBoard> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void GetShop(Success<ShopPack> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
     void ShopPurchase(ShopTypes shopType, std::string sku, std::string token,
-                      Success<std::vector<Reward>> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void GetSeason(Success<UserSeason> onSuccessfulAction, Failure onFailedAction, bool lockGame);
+                      Success<std::vector<Reward>> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void GetSeason(Success<UserSeason> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
     void ClaimSeasonReward(std::uint32_t order, Success<ServerConnection::ClaimSeasonReward> onSuccessfulAction,
-                           Failure onFailedAction, bool lockGame);
-    void GetMatch(Success<std::vector<Match>> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void GetInbox(Success<std::vector<Inbox>> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void GetConfig(Success<std::vector<Config>> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void GetChests(Success<std::vector<Chest>> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void UnlockChest(std::uint64_t userChestID, Success<UserChest> onSuccessfulAction, Failure onFailedAction,
+                           const Failure& onFailedAction, bool lockGame);
+    void GetMatch(Success<std::vector<Match>> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void GetInbox(Success<std::vector<Inbox>> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void GetConfig(Success<std::vector<Config>> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void GetChests(Success<std::vector<Chest>> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void UnlockChest(std::uint64_t userChestID, Success<UserChest> onSuccessfulAction, const Failure& onFailedAction,
                      bool lockGame);
-    void ClaimChest(std::uint64_t userChestID, Success<std::vector<Reward>> onSuccessfulAction, Failure onFailedAction,
-                    bool lockGame);
-    void ClaimFreeChest(Success<std::vector<Reward>> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void ChestSkip(std::uint64_t userChestID, Success<std::vector<Reward>> onSuccessfulAction, Failure onFailedAction,
-                   bool lockGame);
+    void ClaimChest(std::uint64_t userChestID, Success<std::vector<Reward>> onSuccessfulAction,
+                    const Failure& onFailedAction, bool lockGame);
+    void ClaimFreeChest(Success<std::vector<Reward>> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void ChestSkip(std::uint64_t userChestID, Success<std::vector<Reward>> onSuccessfulAction,
+                   const Failure& onFailedAction, bool lockGame);
     void GetChestAdditionalAdReward(std::uint64_t chestID, Success<std::vector<Reward>> onSuccessfulAction,
-                                    Failure onFailedAction, bool lockGame);
-    void GetAvatar(Success<std::vector<ServerConnection::Avatar>> onSuccessfulAction, Failure onFailedAction,
+                                    const Failure& onFailedAction, bool lockGame);
+    void GetAvatar(Success<std::vector<ServerConnection::Avatar>> onSuccessfulAction, const Failure& onFailedAction,
                    bool lockGame);
-    void SelectAvatar(Success<UserAvatar> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void GetArmy(Success<std::vector<Army>> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void ChangeDeck(Messages::Command::ChangeDeck data, Success<UserDeck> onSuccessfulAction, Failure onFailedAction,
-                    bool lockGame);
-    void SendMessage(FeedbackMessage data, Failure onFailedAction, bool lockGame);
-    void SetTutorial(Messages::Command::SetTutorial data, Success<UserDeck> onSuccessfulAction, Failure onFailedAction,
+    void SelectAvatar(Success<UserAvatar> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void GetArmy(Success<std::vector<Army>> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void ChangeDeck(const Messages::Command::ChangeDeck& data, Success<UserDeck> onSuccessfulAction,
+                    const Failure& onFailedAction, bool lockGame);
+    void SendMessage(const FeedbackMessage& data, const Failure& onFailedAction, bool lockGame);
+    void SetTutorial(const Messages::Command::SetTutorial& data, Success<UserDeck> onSuccessfulAction,
+                     const Failure& onFailedAction, bool lockGame);
+    void GetTutorialChest(Success<UserChest> onSuccessfulAction, const Failure& onFailedAction, bool lockGame);
+    void UpgradeArmy(std::string uuid, Success<UpgradeArmy> onSuccessfulAction, const Failure& onFailedAction,
                      bool lockGame);
-    void GetTutorialChest(Success<UserChest> onSuccessfulAction, Failure onFailedAction, bool lockGame);
-    void UpgradeArmy(std::string uuid, Success<UpgradeArmy> onSuccessfulAction, Failure onFailedAction, bool lockGame);
     void UpgradeSpell(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
-                      Failure onFailedAction, bool lockGame);
+                      const Failure& onFailedAction, bool lockGame);
     void UpgradeArmyPower(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
-                          Failure onFailedAction, bool lockGame);
+                          const Failure& onFailedAction, bool lockGame);
     void ClaimInboxReward(std::uint32_t inboxID, Success<std::vector<Reward>> onSuccessfulAction,
-                          Failure onFailedAction, bool lockGame);
+                          const Failure& onFailedAction, bool lockGame);
 
     /// Shows the failed route as a toast and runs start-up again (subscribed to `OnFailResponse`).
     static void ShowFailResponseNotif(std::int64_t status, const std::string& route);
@@ -174,7 +176,7 @@ private:
         std::string body;
     };
     using Finish = std::function<void(Exchange)>;
-    void Send(std::string method, const std::string& route, std::string body, bool useBaicAuth, bool lockGame,
+    void Send(const std::string& method, const std::string& route, std::string body, bool useBaicAuth, bool lockGame,
               Finish finish);
     /// Ends a sign-in or registration: a success puts the pending candidate in force; a failure drops it, except
     /// an issued candidate when the server didn't refuse it (no connection, a server in trouble).

@@ -30,7 +30,7 @@ void RestfulManager::Dispatch(const std::string& route, Exchange exchange, bool 
 }
 
 template <typename T>
-engine::Task<> RestfulManager::Get(std::string route, Success<T> success, Failure failure, bool useBaicAuth,
+engine::Task<> RestfulManager::Get(const std::string& route, Success<T> success, Failure failure, bool useBaicAuth,
                                    bool lockGame, Failure onUnhandled) {
     auto done = std::make_shared<bool>(false);
     Send("GET", route, {}, useBaicAuth, lockGame,
@@ -43,8 +43,8 @@ engine::Task<> RestfulManager::Get(std::string route, Success<T> success, Failur
 }
 
 template <typename T>
-void RestfulManager::GetArray(std::string route, Success<std::vector<T>> success, Failure failure, bool useBaicAuth,
-                              bool lockGame, Failure onUnhandled) {
+void RestfulManager::GetArray(const std::string& route, Success<std::vector<T>> success, Failure failure,
+                              bool useBaicAuth, bool lockGame, Failure onUnhandled) {
     Send("GET", route, {}, useBaicAuth, lockGame,
          [route, success = std::move(success), failure = std::move(failure),
           onUnhandled = std::move(onUnhandled)](Exchange exchange) {
@@ -53,16 +53,16 @@ void RestfulManager::GetArray(std::string route, Success<std::vector<T>> success
 }
 
 template <typename T, typename B>
-void RestfulManager::Post(const B& body, std::string route, Success<T> success, Failure failure, bool useBaicAuth,
-                          bool lockGame, Failure onUnhandled) {
+void RestfulManager::Post(const B& body, const std::string& route, Success<T> success, Failure failure,
+                          bool useBaicAuth, bool lockGame, Failure onUnhandled) {
     Send("POST", route, Wire::Encode(body), useBaicAuth, lockGame,
          [route, success = std::move(success), failure = std::move(failure), onUnhandled = std::move(onUnhandled)](
              Exchange exchange) { Dispatch<T>(route, std::move(exchange), false, success, failure, onUnhandled); });
 }
 
 template <typename T, typename B>
-void RestfulManager::PostArray(const B& body, std::string route, Success<std::vector<T>> success, Failure failure,
-                               bool useBaicAuth, bool lockGame, Failure onUnhandled) {
+void RestfulManager::PostArray(const B& body, const std::string& route, Success<std::vector<T>> success,
+                               Failure failure, bool useBaicAuth, bool lockGame, Failure onUnhandled) {
     Send("POST", route, Wire::Encode(body), useBaicAuth, lockGame,
          [route, success = std::move(success), failure = std::move(failure),
           onUnhandled = std::move(onUnhandled)](Exchange exchange) {

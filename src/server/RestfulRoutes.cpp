@@ -54,7 +54,7 @@ void RestfulManager::ShowFailResponseNotif(std::int64_t status, const std::strin
     LoadScreenManager::OpenScene(LoadScreenManager::SceneName::Splash);
 }
 
-void RestfulManager::Register(std::string userName, Success<User> onSuccessfulAction, Failure onFailedAction,
+void RestfulManager::Register(std::string userName, Success<User> onSuccessfulAction, const Failure& onFailedAction,
                               bool lockGame) {
     Command::Register body;
     body.Version = GlobalData::Instance().Version();
@@ -69,7 +69,7 @@ void RestfulManager::Register(std::string userName, Success<User> onSuccessfulAc
                lockGame, settleFailed);
 }
 
-void RestfulManager::Login(Success<User> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::Login(Success<User> onSuccessfulAction, const Failure& onFailedAction, bool lockGame) {
     Command::Login body;
     body.Version = GlobalData::Instance().Version();
     auto settleFailed = [this, onFailedAction](ErrorCode error) {
@@ -80,14 +80,14 @@ void RestfulManager::Login(Success<User> onSuccessfulAction, Failure onFailedAct
                settleFailed, true, lockGame, settleFailed);
 }
 
-void RestfulManager::ChangeName(std::string userName, Success<User> onSuccessfulAction, Failure onFailedAction,
+void RestfulManager::ChangeName(std::string userName, Success<User> onSuccessfulAction, const Failure& onFailedAction,
                                 bool lockGame) {
     Command::ChangeName body;
     body.NewName = std::move(userName);
     Post<User>(body, "user/name", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
-void RestfulManager::GetSeasonalLeaderboard(Success<LeaderBoard> onSuccessfulAction, Failure onFailedAction,
+void RestfulManager::GetSeasonalLeaderboard(Success<LeaderBoard> onSuccessfulAction, const Failure& onFailedAction,
                                             bool lockGame) {
     engine::log::Info("Before Get call");
     auto get = Get<LeaderBoard>("leaderboard/season", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
@@ -95,12 +95,12 @@ void RestfulManager::GetSeasonalLeaderboard(Success<LeaderBoard> onSuccessfulAct
     engine::Scheduler::Main().Start(LogAfter(std::move(get)));
 }
 
-void RestfulManager::GetShop(Success<ShopPack> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetShop(Success<ShopPack> onSuccessfulAction, const Failure& onFailedAction, bool lockGame) {
     (void)Get<ShopPack>("shop", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
 void RestfulManager::ShopPurchase(ShopTypes shopType, std::string sku, std::string token,
-                                  Success<std::vector<Reward>> onSuccessfulAction, Failure onFailedAction,
+                                  Success<std::vector<Reward>> onSuccessfulAction, const Failure& onFailedAction,
                                   bool lockGame) {
     Command::Purchase body;
     body.Sku = std::move(sku);
@@ -110,37 +110,41 @@ void RestfulManager::ShopPurchase(ShopTypes shopType, std::string sku, std::stri
                       onFailedAction);
 }
 
-void RestfulManager::GetSeason(Success<UserSeason> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetSeason(Success<UserSeason> onSuccessfulAction, const Failure& onFailedAction, bool lockGame) {
     (void)Get<UserSeason>("season", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
 void RestfulManager::ClaimSeasonReward(std::uint32_t order,
                                        Success<ServerConnection::ClaimSeasonReward> onSuccessfulAction,
-                                       Failure onFailedAction, bool lockGame) {
+                                       const Failure& onFailedAction, bool lockGame) {
     Command::ClaimSeasonReward body;
     body.Order = order;
     Post<ServerConnection::ClaimSeasonReward>(body, "season/claim", std::move(onSuccessfulAction), onFailedAction,
                                               false, lockGame, onFailedAction);
 }
 
-void RestfulManager::GetMatch(Success<std::vector<Match>> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetMatch(Success<std::vector<Match>> onSuccessfulAction, const Failure& onFailedAction,
+                              bool lockGame) {
     GetArray<Match>("match", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
-void RestfulManager::GetInbox(Success<std::vector<Inbox>> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetInbox(Success<std::vector<Inbox>> onSuccessfulAction, const Failure& onFailedAction,
+                              bool lockGame) {
     GetArray<Inbox>("inbox", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
-void RestfulManager::GetConfig(Success<std::vector<Config>> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetConfig(Success<std::vector<Config>> onSuccessfulAction, const Failure& onFailedAction,
+                               bool lockGame) {
     GetArray<Config>("config", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
-void RestfulManager::GetChests(Success<std::vector<Chest>> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetChests(Success<std::vector<Chest>> onSuccessfulAction, const Failure& onFailedAction,
+                               bool lockGame) {
     GetArray<Chest>("chest", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
 void RestfulManager::UnlockChest(std::uint64_t userChestID, Success<UserChest> onSuccessfulAction,
-                                 Failure onFailedAction, bool lockGame) {
+                                 const Failure& onFailedAction, bool lockGame) {
     Command::UnlockChest body;
     body.UserChestID = userChestID;
     Post<UserChest>(body, "chest/unlock", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
@@ -148,21 +152,21 @@ void RestfulManager::UnlockChest(std::uint64_t userChestID, Success<UserChest> o
 }
 
 void RestfulManager::ClaimChest(std::uint64_t userChestID, Success<std::vector<Reward>> onSuccessfulAction,
-                                Failure onFailedAction, bool lockGame) {
+                                const Failure& onFailedAction, bool lockGame) {
     Command::UnlockChest body;
     body.UserChestID = userChestID;
     PostArray<Reward>(body, "chest/claim", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
                       onFailedAction);
 }
 
-void RestfulManager::ClaimFreeChest(Success<std::vector<Reward>> onSuccessfulAction, Failure onFailedAction,
+void RestfulManager::ClaimFreeChest(Success<std::vector<Reward>> onSuccessfulAction, const Failure& onFailedAction,
                                     bool lockGame) {
     GetArray<Reward>("chest/claim/free", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
                      onFailedAction);
 }
 
 void RestfulManager::ChestSkip(std::uint64_t userChestID, Success<std::vector<Reward>> onSuccessfulAction,
-                               Failure onFailedAction, bool lockGame) {
+                               const Failure& onFailedAction, bool lockGame) {
     Command::UnlockChest body;
     body.UserChestID = userChestID;
     PostArray<Reward>(body, "chest/skip", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
@@ -170,7 +174,7 @@ void RestfulManager::ChestSkip(std::uint64_t userChestID, Success<std::vector<Re
 }
 
 void RestfulManager::GetChestAdditionalAdReward(std::uint64_t chestID, Success<std::vector<Reward>> onSuccessfulAction,
-                                                Failure onFailedAction, bool lockGame) {
+                                                const Failure& onFailedAction, bool lockGame) {
     Command::GetChestAdsReward body;
     body.ChestID = chestID;
     PostArray<Reward>(body, "chest/ads", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
@@ -178,40 +182,44 @@ void RestfulManager::GetChestAdditionalAdReward(std::uint64_t chestID, Success<s
 }
 
 void RestfulManager::GetAvatar(Success<std::vector<ServerConnection::Avatar>> onSuccessfulAction,
-                               Failure onFailedAction, bool lockGame) {
+                               const Failure& onFailedAction, bool lockGame) {
     GetArray<ServerConnection::Avatar>("avatar", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
                                        onFailedAction);
 }
 
-void RestfulManager::SelectAvatar(Success<UserAvatar> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::SelectAvatar(Success<UserAvatar> onSuccessfulAction, const Failure& onFailedAction,
+                                  bool lockGame) {
     (void)Get<UserAvatar>("avatar/select", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
                           onFailedAction);
 }
 
-void RestfulManager::GetArmy(Success<std::vector<Army>> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetArmy(Success<std::vector<Army>> onSuccessfulAction, const Failure& onFailedAction,
+                             bool lockGame) {
     GetArray<Army>("army", std::move(onSuccessfulAction), onFailedAction, false, lockGame, onFailedAction);
 }
 
-void RestfulManager::ChangeDeck(Command::ChangeDeck data, Success<UserDeck> onSuccessfulAction, Failure onFailedAction,
-                                bool lockGame) {
+void RestfulManager::ChangeDeck(const Command::ChangeDeck& data, Success<UserDeck> onSuccessfulAction,
+                                const Failure& onFailedAction, bool lockGame) {
     Post<UserDeck>(data, "army/deck",
                    Applying<UserDeck>(std::move(onSuccessfulAction),
                                       [](const UserDeck& deck) { UserManager::Instance().ChangeDeck(deck); }),
                    onFailedAction, false, lockGame, onFailedAction);
 }
 
-void RestfulManager::SendMessage(FeedbackMessage data, Failure onFailedAction, bool lockGame) {
+void RestfulManager::SendMessage(const FeedbackMessage& data, const Failure& onFailedAction, bool lockGame) {
     Post<FeedbackMessage>(
-        data, "report/set", [](ResponseData<FeedbackMessage>) {}, onFailedAction, false, lockGame, onFailedAction);
+        data, "report/set", [](const ResponseData<FeedbackMessage>&) {}, onFailedAction, false, lockGame,
+        onFailedAction);
 }
 
-void RestfulManager::SetTutorial(Command::SetTutorial data, Success<UserDeck> onSuccessfulAction,
-                                 Failure onFailedAction, bool lockGame) {
+void RestfulManager::SetTutorial(const Command::SetTutorial& data, Success<UserDeck> onSuccessfulAction,
+                                 const Failure& onFailedAction, bool lockGame) {
     Post<UserDeck>(data, "tutorial/set", std::move(onSuccessfulAction), onFailedAction, false, lockGame,
                    onFailedAction);
 }
 
-void RestfulManager::GetTutorialChest(Success<UserChest> onSuccessfulAction, Failure onFailedAction, bool lockGame) {
+void RestfulManager::GetTutorialChest(Success<UserChest> onSuccessfulAction, const Failure& onFailedAction,
+                                      bool lockGame) {
     (void)Get<UserChest>("tutorial/reward",
                          Applying<UserChest>(std::move(onSuccessfulAction),
                                              [](const UserChest& chest) {
@@ -222,25 +230,25 @@ void RestfulManager::GetTutorialChest(Success<UserChest> onSuccessfulAction, Fai
 }
 
 void RestfulManager::UpgradeArmy(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
-                                 Failure onFailedAction, bool lockGame) {
+                                 const Failure& onFailedAction, bool lockGame) {
     PostUpgrade(*this, std::move(uuid), "army/upgrade", &UserManager::UpgradedUnit, std::move(onSuccessfulAction),
                 onFailedAction, lockGame);
 }
 
 void RestfulManager::UpgradeSpell(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
-                                  Failure onFailedAction, bool lockGame) {
+                                  const Failure& onFailedAction, bool lockGame) {
     PostUpgrade(*this, std::move(uuid), "army/upgrade", &UserManager::UpgradedSpell, std::move(onSuccessfulAction),
                 onFailedAction, lockGame);
 }
 
 void RestfulManager::UpgradeArmyPower(std::string uuid, Success<ServerConnection::UpgradeArmy> onSuccessfulAction,
-                                      Failure onFailedAction, bool lockGame) {
+                                      const Failure& onFailedAction, bool lockGame) {
     PostUpgrade(*this, std::move(uuid), "army/upgrade/power", &UserManager::UpgradedUltimate,
                 std::move(onSuccessfulAction), onFailedAction, lockGame);
 }
 
 void RestfulManager::ClaimInboxReward(std::uint32_t inboxID, Success<std::vector<Reward>> onSuccessfulAction,
-                                      Failure onFailedAction, bool lockGame) {
+                                      const Failure& onFailedAction, bool lockGame) {
     ServerConnection::ClaimInboxReward body;
     body.InboxID = inboxID;
     PostArray<Reward>(body, "inbox/claim", std::move(onSuccessfulAction), onFailedAction, false, lockGame,

@@ -91,7 +91,7 @@ UserArmy* UserManager::OwnedByUuid(const std::string& uuid) {
 
 UserArmy* UserManager::ApplyUpgrade(const UpgradeArmy& data, bool ultimate) {
     UserArmy* item = OwnedByUuid(data.UUID);
-    if (!item) return nullptr;
+    if (!item || !UserData) return nullptr;
     const std::uint32_t armyId = item->Army ? item->Army->ID : item->ID;
     if (ultimate) {
         SetUltimateCards(armyId, data.Cards);
@@ -174,6 +174,7 @@ void UserManager::AddReward(const std::vector<Reward>& rewards) {
 }
 
 void UserManager::ApplyReward(const Reward& reward) {
+    if (!UserData) return;
     User& user = *UserData;
     switch (reward.BundleType) {
     case BundleTypes::STAR:

@@ -25,6 +25,7 @@ namespace {
 /// `count` different kinds on as many different cells, and `spells` different spells.
 TestMatchMode::SpawnData RandomDeck(const Content& content, int count, int spells) {
     std::vector<std::uint32_t> ids;
+    ids.reserve(content.kinds.size());
     for (const auto& [id, kind] : content.kinds)
         ids.push_back(id);
     std::vector<int> cells(49);
@@ -38,6 +39,7 @@ TestMatchMode::SpawnData RandomDeck(const Content& content, int count, int spell
                                  ids[static_cast<std::size_t>(i)], 1});
     }
     std::vector<std::uint32_t> spellIds;
+    spellIds.reserve(content.spells.size());
     for (const auto& [id, spell] : content.spells)
         spellIds.push_back(id);
     for (int i = 0; i < spells; ++i) {

@@ -234,7 +234,11 @@ TEST_F(BotMatch, ARealMatchPlaysItselfToItsEndPanelWithOneCommandInATurnFromTheS
     const bool ended = h->StepUntil(
         [&] {
             if (wait < 0 && pictured < std::min<std::size_t>(6, mode.sent.size())) wait = 10;
-            if (wait >= 0 && wait-- == 0) Shot("bot-turn-" + std::to_string(++pictured));
+            if (wait >= 0) {
+                const bool due = wait == 0;
+                --wait;
+                if (due) Shot("bot-turn-" + std::to_string(++pictured));
+            }
             return Match().State == GamePlayManager::GameState::Ended;
         },
         15 * 60 * 10);

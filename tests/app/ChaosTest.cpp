@@ -312,9 +312,8 @@ struct Chaos : ::testing::Test {
             h->Type("chaos" + std::to_string(rng() % 1000) + "n" + std::to_string(++registrations));
             Step(2);
             PressIfLive("SplashCanvas/UsernamePanel/Content/Card/Register");
-        } else if (PressIfLive("SplashCanvas/SignInChoice/Content/Card/Username")) {
-        } else if (FollowTheTutor()) {
-        } else if (AimedShot()) {
+        } else if (PressIfLive("SplashCanvas/SignInChoice/Content/Card/Username") || FollowTheTutor() || AimedShot()) {
+            // the first of these that can act has acted
         } else if (Home()) {
             PressIfLive(places[std::uniform_int_distribution<std::size_t>(0, std::size(places) - 1)(rng)]);
         } else {

@@ -97,7 +97,10 @@ struct OnlineMatch : backend::testing::AccountsTest {
         }
         void EmitEndMatch(const std::string&, const EndReport& report) override {
             ++endReports;
-            if (dropEnds > 0 && dropEnds--) return;
+            if (dropEnds > 0) {
+                --dropEnds;
+                return;
+            }
             Send("end-match", ServerConnection::EndMatch{{},
                                                          static_cast<std::uint32_t>(std::stoul(report.PlayerOneID)),
                                                          static_cast<std::uint32_t>(std::stoul(report.PlayerTwoID)),

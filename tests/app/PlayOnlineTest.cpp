@@ -190,7 +190,10 @@ TEST_F(PlayOnline, PlayMeetsTheComputerAndTheMatchEndsInTheServersVerdict) {
             auto* m = Match();
             if (!m || !m->IsPlaying()) return true;
             // The server's turn runs out while the computer's shot plays, once it has had time to hear of it.
-            if (computerFrames >= 0 && ++computerFrames == 5) clock.Advance(serverTurn);
+            if (computerFrames >= 0) {
+                ++computerFrames;
+                if (computerFrames == 5) clock.Advance(serverTurn);
+            }
             const bool ours = m->TurnManager.CurrentTeam == Team::Player && m->InputManager.canTouch &&
                               !m->VisualSimulation->IsExecuting && !m->TurnManager.IsChanging() &&
                               m->TurnManager.IsCounting();
@@ -321,6 +324,7 @@ TEST_P(TwoProcesses, TwoGamesPlayEachOtherThroughTheServer) {
 
     std::vector<std::unique_ptr<Child>> devices;
     const std::vector<std::pair<std::string, std::string>> who{{"Arman", GetParam().one}, {"Bahar", GetParam().two}};
+    devices.reserve(who.size());
     for (const auto& [name, side] : who)
         devices.push_back(std::make_unique<Child>(
             std::vector<std::string>{self.string(), "--gtest_filter=OnlineProcesses.OneDevice"},

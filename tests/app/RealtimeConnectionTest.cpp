@@ -115,7 +115,7 @@ struct RealtimeConnection : ::testing::Test {
                 UserManager::Instance().SetUser(std::move(reply.Data));
                 done = true;
             },
-            [&](Rest::ErrorCode) { done = true; }, false);
+            [&](const Rest::ErrorCode&) { done = true; }, false);
         ASSERT_TRUE(Until([&] { return done; }));
         ASSERT_TRUE(UserManager::Instance().UserData);
     }

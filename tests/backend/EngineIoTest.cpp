@@ -13,7 +13,7 @@ TEST(EngineIo, PollingLengthsCountUtf16Units) {
     auto back = DecodePayload(body);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, (std::vector<std::string>{"3", packet}));
-    for (std::string broken :
+    for (const std::string& broken :
          {std::string("5:2"), std::string("x:2"), std::string("2"), std::string(":2"), "20:" + packet})
         EXPECT_FALSE(DecodePayload(broken)) << broken;
 }

@@ -188,7 +188,7 @@ TEST_F(RealtimeTest, AMalformedReportOrSearchIsRefusedAndChangesNothing) {
     Join(2, b);
     json start = Start(1, a, 2, b);
     json report{{"playerOneID", a.id}, {"playerTwoID", b.id}, {"userMatchUUID", start["userMatch"]["UUID"]}};
-    for (json winner : {json(), json(-1), json(std::to_string(b.id)), json(1.5)}) {
+    for (const json& winner : {json(), json(-1), json(std::to_string(b.id)), json(1.5)}) {
         json sent = report;
         if (!winner.is_null()) sent["winnerID"] = winner;
         Send(2, "end-match", sent);

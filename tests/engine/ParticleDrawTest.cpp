@@ -17,7 +17,8 @@ TEST_F(RenderTest, ABurstDrawsEveryParticleAsATintedQuadOfItsSprite) {
         for (int x = 0; x < 16; ++x) {
             const float d = std::hypot(static_cast<float>(x) - 7.5f, static_cast<float>(y) - 7.5f) / 8;
             const auto a = static_cast<std::uint32_t>(std::clamp(1 - d, 0.0f, 1.0f) * 255);
-            disc[static_cast<std::size_t>(y * 16 + x)] = (a << 24) | 0xffffff; // RGBA8 little-endian: alpha on top
+            disc[static_cast<std::size_t>(y) * 16 + static_cast<std::size_t>(x)] =
+                (a << 24) | 0xffffff; // RGBA8 little-endian: alpha on top
         }
     texture->Update(0, 0, 16, 16, disc.data(), 64);
     Sprite spark{.name = "spark", .texture = texture.get(), .size = {16, 16}};

@@ -27,6 +27,7 @@ ParticleSystem& Quiet(Object& o) {
 
 std::vector<glm::vec2> Positions(const ParticleSystem& ps) {
     std::vector<glm::vec2> out;
+    out.reserve(ps.ParticleCount());
     for (std::size_t i = 0; i < ps.ParticleCount(); ++i)
         out.push_back(ps.At(i).position);
     return out;
@@ -193,8 +194,8 @@ TEST_F(ParticleTest, ASteadySystemAllocatesNothing) {
     ps.bursts = {{.time = 0, .count = 20}};
     ps.duration = 1;
     DrawList list; // as big as the pool, as the renderer's becomes
-    list.vertices.reserve(300 * 4);
-    list.indices.reserve(300 * 6);
+    list.vertices.reserve(std::size_t{300} * 4);
+    list.indices.reserve(std::size_t{300} * 6);
     const auto frame = [&] {
         Frames(1);
         list.Clear();

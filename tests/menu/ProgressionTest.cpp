@@ -25,8 +25,8 @@ struct Progression : MenuFixture {
     }
     static std::optional<Shop> Timed(const std::string& name) {
         auto* offer = ShopManager::Instance().GetDynamicShop(name);
-        if (!offer || !offer->Shop) return std::nullopt;
-        return *offer->Shop;
+        if (!offer) return std::nullopt;
+        return offer->Shop;
     }
     static UserArmy Owned(std::uint32_t army) {
         for (const auto& a : *UserManager::Instance().UserData->Armies)

@@ -29,7 +29,7 @@ private:
 /// A kind no entry is made of.
 class JetKind : public TankKind {};
 
-Army MakeArmy(std::uint32_t id, std::string name, std::vector<std::uint32_t> levels = {}) {
+Army MakeArmy(std::uint32_t id, std::string name, const std::vector<std::uint32_t>& levels = {}) {
     Army army;
     army.ID = id;
     army.Name = std::move(name);
@@ -75,6 +75,7 @@ TEST_F(BalanceFixture, UnitEntriesJoinTheirServerRecordsByKeyAndSortByArmyId) {
 
     units.RepaintData({MakeArmy(9, "Tank", {1, 2}), MakeArmy(4, "Gunner", {1}), MakeArmy(5, "Nobody")});
     std::vector<std::pair<std::string, std::uint32_t>> order;
+    order.reserve(units.data.size());
     for (const auto& entry : units.data)
         order.emplace_back(entry.icon.empty() ? entry.Key() : entry.icon, entry.ID());
     EXPECT_EQ(order, (std::vector<std::pair<std::string, std::uint32_t>>{

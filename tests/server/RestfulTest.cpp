@@ -114,14 +114,14 @@ TEST_F(RestfulFixture, OtherRoutesSendTheAccountTokenAndGetsHaveNoBody) {
     SignIn("account-token");
     std::optional<ShopPack> pack;
     server.Reply(200, R"({"StaticShops": [{"sku": "a"}]})");
-    manager->GetShop([&](auto r) { pack = r.Data; }, nullptr, false);
+    manager->GetShop([&](const auto& r) { pack = r.Data; }, nullptr, false);
     ASSERT_TRUE(Until([&] { return pack.has_value(); }));
     EXPECT_EQ(pack->StaticShops->front().Sku, "a");
 
     int rewards = -1;
     server.Reply(200, "[]");
     manager->ShopPurchase(
-        ShopTypes::STATIC, "gems", "5f0c", [&](auto r) { rewards = int(r.Data.size()); }, nullptr, false);
+        ShopTypes::STATIC, "gems", "5f0c", [&](const auto& r) { rewards = int(r.Data.size()); }, nullptr, false);
     ASSERT_TRUE(Until([&] { return rewards == 0; }));
 
     const auto requests = server.Requests();
@@ -154,8 +154,8 @@ TEST_F(RestfulFixture, TheDispatchTableAndEveryWrapperAnswerTheirCaller) {
         for (bool wrapped : {false, true}) {
             std::string seen;
             RestfulManager::ErrorCode error{};
-            auto ok = [&](auto) { seen = "ok"; };
-            auto fail = [&](RestfulManager::ErrorCode e) {
+            auto ok = [&](const auto&) { seen = "ok"; };
+            auto fail = [&](const RestfulManager::ErrorCode& e) {
                 seen = "fail";
                 error = e;
             };
@@ -181,7 +181,7 @@ TEST_F(RestfulFixture, AnArrayPostWritesItsReplyToTheLogWhateverTheCategories) {
     LogCapture log;
     bool answered = false;
     server.Reply(200, R"([{"bundleType": 1, "amount": 5}])");
-    manager->ClaimChest(7, [&](auto) { answered = true; }, [&](auto) { answered = true; }, false);
+    manager->ClaimChest(7, [&](const auto&) { answered = true; }, [&](const auto&) { answered = true; }, false);
     ASSERT_TRUE(Until([&] { return answered; }));
     EXPECT_NE(log.Take().find("info|[{\"bundleType\": 1, \"amount\": 5}]\n"), std::string::npos);
 }
@@ -191,7 +191,7 @@ TEST_F(RestfulFixture, TheLockIsReleasedWhateverTheOutcome) {
     manager->OnLockGame.Subscribe([&](bool locked) { locks.push_back(locked); });
     bool failed = false;
     server.Reply(500, "");
-    manager->GetInbox(nullptr, [&](auto) { failed = true; }, true);
+    manager->GetInbox(nullptr, [&](const auto&) { failed = true; }, true);
     EXPECT_EQ(locks, std::vector<bool>{true});
     ASSERT_TRUE(Until([&] { return failed; }));
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
@@ -205,14 +205,14 @@ TEST_F(RestfulFixture, AppliedRepliesChangeTheAccountBeforeTheCallerAndFailuresC
 
     bool refused = false;
     server.Reply(400, "");
-    manager->ChangeDeck({}, nullptr, [&](auto) { refused = true; }, false);
+    manager->ChangeDeck({}, nullptr, [&](const auto&) { refused = true; }, false);
     ASSERT_TRUE(Until([&] { return refused; }));
     ASSERT_EQ(decks.size(), 2u);
     EXPECT_TRUE(decks[0].IsActive);
 
     std::size_t seenDecks = 0;
     server.Reply(200, R"({"ID": 9, "order": 2, "isActive": true})");
-    manager->ChangeDeck({}, [&](auto r) { seenDecks = decks.size() + r.Data.ID; }, nullptr, false);
+    manager->ChangeDeck({}, [&](const auto& r) { seenDecks = decks.size() + r.Data.ID; }, nullptr, false);
     ASSERT_TRUE(Until([&] { return seenDecks != 0; }));
     EXPECT_EQ(seenDecks, 2u + 9u);
     EXPECT_FALSE(decks[0].IsActive);
@@ -234,7 +234,7 @@ TEST_F(RestfulFixture, TheCredentialInForceChangesOnlyWhenTheCandidateSignsIn) {
     manager->OfferCredential("new-id", "new-pw");
     bool failed = false;
     server.Reply(403, "");
-    manager->Login(nullptr, [&](auto) { failed = true; }, false);
+    manager->Login(nullptr, [&](const auto&) { failed = true; }, false);
     ASSERT_TRUE(Until([&] { return failed; }));
     EXPECT_NE(server.Requests().back().find("Basic bmV3LWlkOm5ldy1wdw=="), std::string::npos);
     EXPECT_EQ(manager->DeviceID, "old-id");
@@ -244,7 +244,7 @@ TEST_F(RestfulFixture, TheCredentialInForceChangesOnlyWhenTheCandidateSignsIn) {
     EXPECT_EQ(manager->DeviceID, "old-id");
     bool registered = false;
     server.Reply(200, R"({"ID": 1})");
-    manager->Register("سارا", [&](auto) { registered = true; }, nullptr, false);
+    manager->Register("سارا", [&](const auto&) { registered = true; }, nullptr, false);
     ASSERT_TRUE(Until([&] { return registered; }));
     EXPECT_EQ(manager->DeviceID.size(), 36u);
     EXPECT_EQ(manager->Password.size(), 36u);
@@ -266,12 +266,12 @@ TEST_F(RestfulFixture, TheCredentialInForceChangesOnlyWhenTheCandidateSignsIn) {
     EXPECT_TRUE(manager->HasPendingCredential());
     failed = false;
     server.Reply(500, "");
-    manager->Login(nullptr, [&](auto) { failed = true; }, false);
+    manager->Login(nullptr, [&](const auto&) { failed = true; }, false);
     ASSERT_TRUE(Until([&] { return failed; }));
     EXPECT_TRUE(manager->HasPendingCredential());
     failed = false;
     server.Reply(403, "");
-    manager->Login(nullptr, [&](auto) { failed = true; }, false);
+    manager->Login(nullptr, [&](const auto&) { failed = true; }, false);
     ASSERT_TRUE(Until([&] { return failed; }));
     EXPECT_NE(server.Requests().back().find("Basic bGlua2VkLWlkOmxpbmtlZC1wdw=="), std::string::npos);
     EXPECT_FALSE(manager->HasPendingCredential());

@@ -99,7 +99,7 @@ private:
     // The table's nodes come from a buffer of its own, so that a glyph met for the first time (a digit the
     // turn clock has not shown yet) costs no allocation of the frame; past some thousand glyphs it grows
     // from the heap.
-    std::pmr::monotonic_buffer_resource arena{64 * 1024};
+    std::pmr::monotonic_buffer_resource arena{std::size_t{64} * 1024};
     std::pmr::unsynchronized_pool_resource nodes{&arena};
     std::pmr::unordered_map<std::uint64_t, AtlasGlyph> glyphs{&nodes};
     std::unique_ptr<GlyphTextureBackend> backend;

@@ -104,9 +104,9 @@ void AdManager::OnSetup() {
 void AdManager::Ad::Setup() {
     auto& service = Service();
     listener = engine::MakeLifeToken();
-    service.OnClosed.Subscribe(listener, [this](std::string zone, bool earned) { OnAdFinished(zone, earned); });
-    service.OnLoaded.Subscribe(listener, [this](std::string zone) { OnAdLoaded(zone); });
-    service.OnError.Subscribe(listener, [](std::string) {}); // errors are the service's own business
+    service.OnClosed.Subscribe(listener, [this](const std::string& zone, bool earned) { OnAdFinished(zone, earned); });
+    service.OnLoaded.Subscribe(listener, [this](const std::string& zone) { OnAdLoaded(zone); });
+    service.OnError.Subscribe(listener, [](const std::string&) {}); // errors are the service's own business
 }
 
 bool AdManager::Ad::IsLoaded() const { return Service().IsLoaded(zoneID); }

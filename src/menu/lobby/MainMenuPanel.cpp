@@ -201,8 +201,10 @@ void MainMenuPanel::RepaintButtons() {
         engine::Object* shop = menu ? menu->Part("shop") : nullptr;
         Menu::MenuSections* sections = nullptr;
         if (shop)
-            for (auto& c : shop->Components())
-                if ((sections = dynamic_cast<Menu::MenuSections*>(c.get()))) break;
+            for (auto& c : shop->Components()) {
+                sections = dynamic_cast<Menu::MenuSections*>(c.get());
+                if (sections) break;
+            }
         if (sections)
             sections->OpenAtSection("DynamicShop");
         else
@@ -257,7 +259,7 @@ void MainMenuPanel::FreeChestSceneButton_Clicked() {
 
 void MainMenuPanel::ClaimFreeChest() {
     RestfulManager::Instance().ClaimFreeChest(
-        [](RestfulManager::ResponseData<std::vector<ServerConnection::Reward>> r) {
+        [](const RestfulManager::ResponseData<std::vector<ServerConnection::Reward>>& r) {
             auto& users = UserManager::Instance();
             if (auto* menu = MainMenuManager::Instance()) menu->freeChestTime = kFreeChestSeconds;
             if (users.UserData) users.UserData->FreeChestRemainingTime = kFreeChestSeconds;
@@ -273,7 +275,7 @@ void MainMenuPanel::ClaimFreeChest() {
             config.HasAd = balance->serverData && balance->serverData->ContainsAd;
             opening->Show(config);
         },
-        [](RestfulManager::ErrorCode e) {
+        [](const RestfulManager::ErrorCode& e) {
             if (auto* toast = ToastNotificationManager::Instance().MakeToast())
                 toast->SetText(ResponseCodeName(e.ResponseCode)).Show();
         },

@@ -53,7 +53,7 @@ void Toast(std::string_view key, const std::vector<std::string>& args, std::stri
         store.push_back(a);
     try {
         text = fmt::vformat(text, store);
-    } catch (const fmt::format_error&) {
+    } catch (const fmt::format_error&) { // NOLINT(bugprone-empty-catch): nothing to do, as said below
         // a translation with a stray brace shows as written
     }
     if (!tail.empty()) text += " " + std::string(tail);

@@ -160,13 +160,15 @@ engine::Task<bool> DynamicShopUI::DownloadFile(std::string address) {
     engine::network::DownloadPicture(
         address, [result](std::unique_ptr<engine::Texture> texture) { *result = std::move(texture); }, Life());
     co_await engine::WaitUntil([result] { return result->has_value(); });
-    if (!**result || !iconImage) {
+    auto& arrived = *result;
+    std::unique_ptr<engine::Texture> texture = arrived ? std::move(*arrived) : nullptr;
+    if (!texture || !iconImage) {
         ShopPurchase::Toast("Sprite Download Failed");
         engine::log::Error("Sprite Download failed: {}", address);
         co_return false;
     }
     auto kept = std::make_shared<Downloaded>();
-    kept->texture = std::move(**result);
+    kept->texture = std::move(texture);
     kept->sprite.name = address;
     kept->sprite.texture = kept->texture.get();
     kept->sprite.size = {kept->texture->Width() / 2.0f, kept->texture->Height() / 2.0f};

@@ -126,7 +126,7 @@ engine::Task<bool> Upgrade(What what, UserArmy copy, std::uint32_t price) {
         std::string raw;
     };
     auto answer = std::make_shared<Answer>();
-    auto success = [answer](RestfulManager::ResponseData<ServerConnection::UpgradeArmy>) {
+    auto success = [answer](const RestfulManager::ResponseData<ServerConnection::UpgradeArmy>&) {
         answer->ok = true;
         answer->done = true;
     };
@@ -225,6 +225,7 @@ std::vector<UserArmy> SelectionsManager::Owned(std::uint32_t armyID) const {
         return copies[a].Level != copies[b].Level ? copies[a].Level > copies[b].Level : a < b;
     });
     std::vector<UserArmy> sorted;
+    sorted.reserve(order.size());
     for (std::size_t i : order)
         sorted.push_back(copies[i]);
     return sorted;

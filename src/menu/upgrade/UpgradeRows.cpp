@@ -130,7 +130,7 @@ void UpgradeRow::Preview(UpgradeHalf& half, Kind kind, float fill, float width, 
     if (!half.current || !half.next) return;
     const auto& now = *half.current;
     const auto& then = *half.next;
-    const auto jump = [this](engine::Text* text, std::string shown) {
+    const auto jump = [this](engine::Text* text, const std::string& shown) {
         if (!text) return;
         engine::Object& o = text->GetObject();
         engine::Tweens::Complete(o); // a jump still running lands first, so the text rests where it belongs
@@ -198,6 +198,7 @@ engine::Task<> UpgradeRow::PreviewTimeout(UpgradeHalf* half, Kind kind) {
 engine::Task<> UpgradeRow::Confirm(UpgradeHalf* half, Kind kind) {
     if (half->previewTimer) StopTask(half->previewTimer);
     half->previewTimer = 0;
+    if (!half->current) co_return; // a row whose level went away while the question was open
     const auto& user = UserManager::Instance().UserData;
     const std::uint32_t stars = user ? user->Star : 0;
     const std::uint32_t cards = kind == Kind::Ultimate ? copy.UltraPowerCards : copy.Cards;

@@ -22,7 +22,7 @@ struct Cast : CommandSystem::SpellCommand {
     std::shared_ptr<SpellSystem::SpellExecuteResult> OnExecute(Logic::IMatch&) override { return {}; }
 };
 
-void Training(TrainMatchMode& mode, std::optional<std::vector<DeckArmy>> deck) {
+void Training(TrainMatchMode& mode, const std::optional<std::vector<DeckArmy>>& deck) {
     mode.ActiveDeck = [deck] { return deck; };
     mode.UserFlag = [] { return 12u; };
 }
@@ -217,13 +217,13 @@ TEST_F(MatchTest, TheTutorialFilterCanDropOrReplaceACommandAndTheTurnStays) {
     match->MakeUnit({1, "", 1, 0, 0}, Team::Opponent);
     ASSERT_TRUE(match->InputManager.canTouch);
 
-    TutorialMatchMode::OnSendCommand = [](std::shared_ptr<CommandSystem::Command>) { return nullptr; };
+    TutorialMatchMode::OnSendCommand = [](const std::shared_ptr<CommandSystem::Command>&) { return nullptr; };
     match->SendCommand(MakeShot(0, 30));
     EXPECT_EQ(UnitAt(Team::Opponent, 0).LogicUnit->Health(), 100);
     EXPECT_TRUE(match->InputManager.canTouch);
     EXPECT_TRUE(match->TurnManager.IsCounting());
 
-    TutorialMatchMode::OnSendCommand = [](std::shared_ptr<CommandSystem::Command>) { return MakeShot(0, 45); };
+    TutorialMatchMode::OnSendCommand = [](const std::shared_ptr<CommandSystem::Command>&) { return MakeShot(0, 45); };
     match->SendCommand(MakeShot(0, 30));
     EXPECT_EQ(UnitAt(Team::Opponent, 0).LogicUnit->Health(), 55);
     Play();

@@ -220,7 +220,7 @@ namespace {
 struct Spawner : Named<"Spawner"> {
     Handle<Object> spawned;
     bool done = false;
-    void Spawn(Handle<Object> parent) { StartTask(Run(GetHandle<Spawner>(), parent)); }
+    void Spawn(Handle<Object> parent) { StartTask(Run(GetHandle<Spawner>(), std::move(parent))); }
     static Task<> Run(Handle<Spawner> self, Handle<Object> parent) {
         Handle<Object> o = co_await InstantiateAsync(AssetRef::Parse("templates/label.json"), parent);
         self->spawned = o;

@@ -27,6 +27,7 @@ void Tone(const std::filesystem::path& file, const char* seconds) {
     std::string out = file.string();
     std::vector<std::string> args = {"sox", "-n", "-r", "44100", "-c", "2", out, "synth", seconds, "sine", "440"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -142,7 +142,7 @@ TEST_F(DeviceTest, ASecondCopyHandsItsLinkToTheRunningOne) {
     const auto socket = dir / "link.sock";
     std::vector<std::string> received;
     DeepLinks running(socket);
-    running.Received.Subscribe([&](std::string link) { received.push_back(link); });
+    running.Received.Subscribe([&](const std::string& link) { received.push_back(link); });
     ASSERT_TRUE(running.Listen());
     EXPECT_EQ(Mode(socket), 0600u);
     EXPECT_FALSE(DeepLinks(socket).Listen()); // taken already

@@ -144,10 +144,11 @@ TEST_F(HttpClientTest, ARedirectCarriesHeadersOnlyWithinItsOrigin) {
 TEST_F(HttpClientTest, ARequestWhoseOwnerWentOrThatWasCancelledNeverCallsBack) {
     int calls = 0;
     auto owner = MakeLifeToken();
-    HttpClient::Main().Send({.url = peer.Url("/echo")}, [&](HttpResponse) { ++calls; }, owner);
-    const RequestId cancelled = HttpClient::Main().Send({.url = peer.Url("/echo")}, [&](HttpResponse) { ++calls; });
+    HttpClient::Main().Send({.url = peer.Url("/echo")}, [&](const HttpResponse&) { ++calls; }, owner);
+    const RequestId cancelled =
+        HttpClient::Main().Send({.url = peer.Url("/echo")}, [&](const HttpResponse&) { ++calls; });
     bool witness = false;
-    HttpClient::Main().Send({.url = peer.Url("/echo")}, [&](HttpResponse) { witness = true; });
+    HttpClient::Main().Send({.url = peer.Url("/echo")}, [&](const HttpResponse&) { witness = true; });
     owner.reset();
     HttpClient::Main().Cancel(cancelled);
     ASSERT_TRUE(FramesUntil([&] { return witness; }));

@@ -30,11 +30,11 @@ struct Recorder {
         c.OnReconnect.Subscribe([this](int) { ++reconnects; });
         c.OnDisconnect.Subscribe([this](std::string why) {
             ++disconnects;
-            lastReason = why;
+            lastReason = std::move(why);
         });
         c.OnConnectError.Subscribe([this](std::string why) {
             ++errors;
-            lastReason = why;
+            lastReason = std::move(why);
         });
         c.On("echo", [this](const json& args) { echoes.push_back(args); });
     }

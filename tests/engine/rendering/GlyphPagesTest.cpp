@@ -77,5 +77,5 @@ TEST_F(RenderTest, OutlinesStayUnderTheirGlyphsAcrossAtlasPages) {
     ASSERT_EQ(tight.Generation(), 1u);
     ASSERT_TRUE(OutlineAfterGlyph(split));
     tight.UseTextures();
-    EXPECT_NEAR(draw(tight, split, "-pages"), expected, expected / 20) << "an outline on a later page covered glyphs";
+    EXPECT_NEAR(draw(tight, split, "-pages"), expected, expected / 20.0) << "an outline on a later page covered glyphs";
 }

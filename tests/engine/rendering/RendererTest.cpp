@@ -19,9 +19,10 @@ std::unique_ptr<Texture> Grid(int cols, int rows, int cell, std::vector<std::uin
     auto texture = Texture::Create(cols * cell, rows * cell);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(cols * cell * rows * cell));
     for (int y = 0; y < rows * cell; ++y)
-        for (int x = 0; x < cols * cell; ++x)
-            pixels[static_cast<std::size_t>(y * cols * cell + x)] =
-                colours[static_cast<std::size_t>((y / cell) * cols + x / cell)];
+        for (int x = 0; x < cols * cell; ++x) {
+            const int at = y * cols * cell + x, colour = (y / cell) * cols + x / cell;
+            pixels[static_cast<std::size_t>(at)] = colours[static_cast<std::size_t>(colour)];
+        }
     texture->Update(0, 0, cols * cell, rows * cell, pixels.data(), cols * cell * 4);
     return texture;
 }
@@ -219,8 +220,10 @@ TEST_F(RenderTest, BatchesWhatSharesTextureAndClipWithoutChangingWhatIsOnTop) {
         box.spec.sprite = &sprite;
         return box;
     };
-    for (int i = 0; i < 300; ++i)
-        dot({static_cast<float>(i % 30) * 10, static_cast<float>(i / 30) * 10}, {8, 8});
+    for (int i = 0; i < 300; ++i) {
+        const int row = i / 30;
+        dot({static_cast<float>(i % 30) * 10, static_cast<float>(row) * 10}, {8, 8});
+    }
     app->Step();
     EXPECT_EQ(app->GetRenderer().DrawCalls(), 1);
 

@@ -178,7 +178,8 @@ TEST_F(GunnerTest, FourteenGunnersPoseAndDrawWithoutAllocating) {
     std::vector<Animator*> animators;
     for (int i = 0; i < 14; ++i) {
         Object& o = Object::Create("gunner");
-        o.transform.SetLocalPosition({static_cast<float>(i % 7), static_cast<float>(i / 7)});
+        const int row = i / 7;
+        o.transform.SetLocalPosition({static_cast<float>(i % 7), static_cast<float>(row)});
         o.transform.SetLocalScale({i < 7 ? 1.0f : -1.0f, 1});
         Rig& rig = o.AddComponent<Rig>();
         ASSERT_TRUE(rig.SetRig("gunner"));

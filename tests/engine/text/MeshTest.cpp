@@ -167,7 +167,8 @@ TEST_F(TextMeshTest, DrawsAMixedSampleToPixels) {
         const auto* px = static_cast<const Uint8*>(surface->pixels);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const Uint8* p = px + y * surface->pitch + x * 4;
+                const Uint8* p =
+                    px + static_cast<std::ptrdiff_t>(y) * surface->pitch + static_cast<std::ptrdiff_t>(x) * 4;
                 n += std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
             }
         return n;

@@ -183,7 +183,8 @@ TEST(TextOnScreenTest, DrawsThroughTheRendererWithOutlinesAndTags) {
         int n = 0;
         for (int y = 0; y < rgba->h; ++y)
             for (int x = 0; x < rgba->w; ++x) {
-                const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+                const Uint8* p = static_cast<const Uint8*>(rgba->pixels) +
+                                 static_cast<std::ptrdiff_t>(y) * rgba->pitch + static_cast<std::ptrdiff_t>(x) * 4;
                 n += std::abs(p[0] - r) < 10 && std::abs(p[1] - g) < 10 && std::abs(p[2] - b) < 10;
             }
         return n;

@@ -119,6 +119,7 @@ TEST_F(UiTest, GridPlacesChildrenRowByRowAndKeepsThemWhenSwitchedOff) {
     grid.columns = 3;
     grid.padding = {5, 0, 5, 0};
     std::vector<Object*> cells;
+    cells.reserve(5);
     for (int i = 0; i < 5; ++i)
         cells.push_back(&MakeRect(board, "cell", {0, 0}, {10, 10}));
     Layout::Run();
@@ -129,6 +130,7 @@ TEST_F(UiTest, GridPlacesChildrenRowByRowAndKeepsThemWhenSwitchedOff) {
     EXPECT_EQ(cells[4]->GetComponent<RectTransform>()->GetRect().Size(), glm::vec2(100, 100));
 
     std::vector<glm::vec2> placed;
+    placed.reserve(cells.size());
     for (Object* c : cells)
         placed.push_back(ScreenCentre(*c));
     grid.SetEnabled(false);
@@ -151,6 +153,7 @@ TEST_F(UiTest, GridStartsAtItsStartCorner) {
     grid.spacing = {10, 10};
     grid.columns = 3;
     std::vector<Object*> cells;
+    cells.reserve(5);
     for (int i = 0; i < 5; ++i)
         cells.push_back(&MakeRect(board, "cell", {0, 0}, {10, 10}));
     // The board spans (475, 250) to (805, 470) on screen; a short last row stays on the start side.
