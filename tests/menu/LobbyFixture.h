@@ -30,13 +30,13 @@
 #include "server/UserManager.h"
 #include "tutorial/runner/TutorialManager.h"
 
-#include <chrono>
-#include <thread>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unistd.h>
 
 struct FakeRealtime : Menu::RealtimeLink {
