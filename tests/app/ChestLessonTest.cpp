@@ -23,14 +23,15 @@ struct ChestLesson : LessonFixture {
     /// The tutorial chest in the state asked for, held by the account as a fresh sign-in sees it.
     void HoldTutorialChest(ChestStates state) {
         bool done = false;
-        Rest::Instance().GetTutorialChest([&](auto) { done = true; }, [&](auto) { done = true; }, false);
+        Rest::Instance().GetTutorialChest([&](const auto&) { done = true; }, [&](const auto&) { done = true; }, false);
         ASSERT_TRUE(Wait([&] { return done; }));
         UserManager::Instance().SetUser(SignInAgain());
         ASSERT_EQ(Account().Chests.size(), 1u);
         if (state != ChestStates::LOCK) {
             done = false;
             Rest::Instance().UnlockChest(
-                Account().Chests.front().ID, [&](auto) { done = true; }, [&](auto) { done = true; }, false);
+                Account().Chests.front().ID, [&](const auto&) { done = true; }, [&](const auto&) { done = true; },
+                false);
             ASSERT_TRUE(Wait([&] { return done; }));
             if (state == ChestStates::UNLOCKED) clock.Advance(2 * 3600);
             UserManager::Instance().SetUser(SignInAgain());
@@ -129,7 +130,7 @@ TEST_F(ChestLesson, ARefusedUnlockEndsTheLessonUnfinishedInsteadOfPointingAtAHid
     // locked, so its details offer the start again and no skip.
     bool done = false;
     Rest::Instance().UnlockChest(
-        Account().Chests.front().ID, [&](auto) { done = true; }, [&](auto) { done = true; }, false);
+        Account().Chests.front().ID, [&](const auto&) { done = true; }, [&](const auto&) { done = true; }, false);
     ASSERT_TRUE(Wait([&] { return done; }));
     for (int move = 0; move < 3 && Lesson().IsRunning(); ++move)
         Follow();

@@ -207,7 +207,8 @@ struct FirstRun : ::testing::Test {
                 h->Step();
                 if (auto* finger = TheFinger(); finger && glm::distance(FingerAt(*finger), best.front()) > 40) {
                     h->Step(10);
-                    if ((finger = TheFinger())) to = FingerAt(*finger);
+                    finger = TheFinger();
+                    if (finger) to = FingerAt(*finger);
                     tutor_bubble::ExpectClearOf(to);
                     Picture();
                     break;
@@ -355,7 +356,7 @@ struct FirstRun : ::testing::Test {
                 user = std::move(reply.Data);
                 done = true;
             },
-            [&](auto) { done = true; }, false);
+            [&](const auto&) { done = true; }, false);
         Until([&] { return done; });
         std::map<std::string, int> steps;
         if (user && user->Tutorial && user->Tutorial->Datas)

@@ -102,7 +102,8 @@ struct SpellLesson : ::testing::Test {
         done.ID = "gameplay-basics";
         done.Step = 20;
         // The server's answer is not what the client reads it as; whether it was stored is asked below.
-        Rest::Instance().SetTutorial(done, [&](auto) { saved = true; }, [&](auto) { saved = true; }, false);
+        Rest::Instance().SetTutorial(
+            done, [&](const auto&) { saved = true; }, [&](const auto&) { saved = true; }, false);
         ASSERT_TRUE(Until([&] { return saved; }));
         ASSERT_EQ(ServerStep("gameplay-basics"), 20);
         Launch();
@@ -245,7 +246,7 @@ struct SpellLesson : ::testing::Test {
                 user = std::move(r.Data);
                 done = true;
             },
-            [&](Rest::ErrorCode) { done = true; }, false);
+            [&](const Rest::ErrorCode&) { done = true; }, false);
         Until([&] { return done; }, 60);
         if (user && user->Tutorial && user->Tutorial->Datas)
             for (const auto& entry : *user->Tutorial->Datas)

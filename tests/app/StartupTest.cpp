@@ -155,8 +155,9 @@ struct Startup : ::testing::Test {
     /// The stand-in page answers as the browser would, and its link comes back to the game.
     void AnswerGooglePage(const std::string& page) {
         std::string body;
-        engine::network::HttpClient::Main().Send({.url = engine::device::SafeUrl(page).value_or("")},
-                                                 [&](engine::network::HttpResponse reply) { body = reply.body; });
+        engine::network::HttpClient::Main().Send(
+            {.url = engine::device::SafeUrl(page).value_or("")},
+            [&](const engine::network::HttpResponse& reply) { body = reply.body; });
         ASSERT_TRUE(Until([&] { return !body.empty(); }));
         const auto link = body.find("zelkora://auth?");
         ASSERT_NE(link, std::string::npos) << body;

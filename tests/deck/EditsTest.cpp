@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "foundation/Utility.h"
 
+#include <fmt/format.h>
 #include <optional>
 
 namespace {
@@ -409,8 +410,8 @@ TEST_F(Edits, SeededRandomGesturesKeepEveryRule) {
         if (!visible(from) || !visible(to)) continue;
         const bool drag = engine::Random::Range(0, 3) != 0;
         const int finger = engine::Random::Range(0, 2);
-        SCOPED_TRACE(std::to_string(i) + (drag ? ": drag " : ": tap ") + from + " -> " + to +
-                     (finger ? " by finger" : " by mouse"));
+        SCOPED_TRACE(
+            fmt::format("{}: {} {} -> {} by {}", i, drag ? "drag" : "tap", from, to, finger ? "finger" : "mouse"));
         Gesture(drag ? kDrag : kTaps, from, to, finger);
         ASSERT_TRUE(Consistent());
         ++moves;

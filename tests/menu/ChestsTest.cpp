@@ -32,7 +32,7 @@ struct Chests : LobbyFixture {
     /// The tutorial's chest: the one chest a new account can be given.
     void TakeTutorialChest() {
         bool done = false;
-        Rest::Instance().GetTutorialChest([&](auto) { done = true; }, [&](auto) { done = true; }, false);
+        Rest::Instance().GetTutorialChest([&](const auto&) { done = true; }, [&](const auto&) { done = true; }, false);
         ASSERT_TRUE(Wait([&] { return done; }));
         ASSERT_EQ(Account().Chests.size(), 1u);
     }
@@ -142,7 +142,9 @@ TEST_F(LobbyFixture, RewardCardsPaintEachKind) {
     }
     engine::Object* o = engine::ObjectFiles::Instantiate("templates/menu/chest-content.json", &menu.GetObject());
     ServerConnection::ChestContent odd;
-    odd.Type = static_cast<BundleTypes>(13);
+    // A kind this client doesn't know, as a newer server may send: the kinds have a fixed underlying type, so
+    // the value is well defined, just named by no enumerator.
+    odd.Type = static_cast<BundleTypes>(13); // NOLINT(clang-analyzer-optin.core.EnumCastOutOfRange)
     EXPECT_FALSE(o->GetComponent<ChestRewardVisual>()->Setup(odd, true, true)); // refused, not painted
     ServerConnection::ChestContent spell;
     spell.Type = BundleTypes::SPELL;
@@ -264,7 +266,7 @@ TEST_F(Chests, ARefusingFailingOrVanishedServerOpensNothingPaysNothingAndGivesIn
                std::to_string(a.FreeChestRemainingTime < 1);
     };
     // Runs the action against each broken server: nothing opens, nothing changes, the input comes back.
-    const auto broken = [&](const char* what, const std::function<void()>& act, std::string toast = "") {
+    const auto broken = [&](const char* what, const std::function<void()>& act, const std::string& toast = "") {
         struct Case {
             const char* name;
             int status; // 0: closed unanswered; -1: nothing listens
@@ -371,7 +373,7 @@ TEST_F(Chests, AnAdvertBonusTheServerRefusesPaysNothingSpendsTheCardAndGivesInpu
 }
 
 namespace {
-ChestOpenController::ShowConfig Opening(std::vector<BundleTypes> kinds, bool advert) {
+ChestOpenController::ShowConfig Opening(const std::vector<BundleTypes>& kinds, bool advert) {
     ChestOpenController::ShowConfig config;
     config.chestName = "Free_Chest";
     config.chestID = 1;

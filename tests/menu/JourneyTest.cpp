@@ -205,7 +205,7 @@ struct Journey : LobbyFixture {
 
 TEST_F(Journey, EveryStepByPressesLeavesTheClientAsASignInSeesItAlsoAfterARestart) {
     bool given = false; // the chest the first lesson gives
-    Rest::Instance().GetTutorialChest([&](auto) { given = true; }, [&](auto) { given = true; }, false);
+    Rest::Instance().GetTutorialChest([&](const auto&) { given = true; }, [&](const auto&) { given = true; }, false);
     ASSERT_TRUE(Wait([&] { return given; }));
     MainMenuManager* menu = &OpenMenu();
     MakeDialogueBox();

@@ -120,7 +120,7 @@ TEST_F(LobbyFixture, ASearchEndsWhenCancelledWhenTheLinkDropsOrWhenACancelGoesUn
     };
     std::string cancelPath;
     for (const engine::Object* o = &search.cancelButton->GetObject(); o; o = o->Parent())
-        cancelPath = o->Name() + (cancelPath.empty() ? "" : "/" + cancelPath);
+        cancelPath.insert(0, cancelPath.empty() ? o->Name() : o->Name() + "/");
     const auto cancel = [&] {
         const auto before = realtime.Count("cancel-match");
         ASSERT_TRUE(h->Tap(cancelPath));

@@ -43,7 +43,7 @@ struct EveryScreen : LobbyFixture, ::testing::WithParamInterface<glm::ivec2> {
 
 TEST_P(EveryScreen, InBothLanguages) {
     bool given = false; // the tutorial's chest, for the details
-    Rest::Instance().GetTutorialChest([&](auto) { given = true; }, [&](auto) { given = true; }, false);
+    Rest::Instance().GetTutorialChest([&](const auto&) { given = true; }, [&](const auto&) { given = true; }, false);
     ASSERT_TRUE(Wait([&] { return given; }));
     ASSERT_EQ(Account().Chests.size(), 1u);
     bool shopped = false; // the offers, as the start-up fetches them

@@ -91,22 +91,31 @@ TacticsManager& Tactics() {
     return *tactics;
 }
 
+// An entry of the owned list with the unit it shows.
+struct Shown {
+    TacticsSystem::StoredUnit& entry;
+    const TacticsSystem::UserArmy& army;
+};
+
 // The first owned unit outside the deck that isn't a gunner. A gunner dropped onto the gunner is a move of a
 // unit onto its own kind, which repeats the drag: taught a spare gunner, the player could never pass it.
-TacticsSystem::StoredUnit& FirstUnitOutside(TacticsManager& tactics) {
+Shown FirstUnitOutside(TacticsManager& tactics) {
     if (tactics.storedUnitsManager)
-        for (auto& entry : tactics.storedUnitsManager->StoredUnits) {
-            if (!entry || !entry->GetObject().ActiveInHierarchy()) continue;
-            const auto& shown = entry->data;
-            if (shown && TacticsSystem::ArmyId(shown->army) != kGunner) return *entry;
+        for (auto& handle : tactics.storedUnitsManager->StoredUnits) {
+            TacticsSystem::StoredUnit* entry = handle.Get();
+            if (!entry || !entry->GetObject().ActiveInHierarchy() || !entry->data) continue;
+            const TacticsSystem::UserArmy& army = entry->data->army;
+            if (TacticsSystem::ArmyId(army) != kGunner) return {*entry, army};
         }
     throw std::runtime_error("every owned unit but the gunners is in the deck");
 }
 
 TacticsSystem::InDeckUnit& GunnerCell(TacticsManager& tactics) {
     if (tactics.inDeckUnitsManager)
-        for (auto& cell : tactics.inDeckUnitsManager->Units)
-            if (cell && cell->data && TacticsSystem::ArmyId(cell->data->army) == kGunner) return *cell;
+        for (auto& handle : tactics.inDeckUnitsManager->Units)
+            if (TacticsSystem::InDeckUnit* cell = handle.Get();
+                cell && cell->data && TacticsSystem::ArmyId(cell->data->army) == kGunner)
+                return *cell;
     throw std::runtime_error("the deck has no gunner");
 }
 
@@ -130,7 +139,8 @@ glm::vec2 Middle(const engine::Object& object) {
 }
 
 // The finger carries the unit from its entry a little aside and on to the cell, then starts over.
-void CarryingFinger(TacticsSystem::StoredUnit& entry, engine::Object& cell) {
+void CarryingFinger(const Shown& taught, engine::Object& cell) {
+    TacticsSystem::StoredUnit& entry = taught.entry;
     const glm::vec2 from = Middle(entry.GetObject());
     const glm::vec2 to = Middle(cell);
     const glm::vec2 fromScreen = engine::Canvas::WorldToScreen(from), toScreen = engine::Canvas::WorldToScreen(to);
@@ -147,8 +157,8 @@ void CarryingFinger(TacticsSystem::StoredUnit& entry, engine::Object& cell) {
             unitRect.sizeDelta = shown->GetRect().Size();
     unit.transform.SetLocalScale({kUnitOnFinger, kUnitOnFinger});
     unit.SetAsFirstSibling();
-    TacticsSystem::ShowUnitIcon(UnitBalanceManager::Instance().GetBalance(TacticsSystem::ArmyId(entry.data->army)),
-                                &unit, nullptr);
+    TacticsSystem::ShowUnitIcon(UnitBalanceManager::Instance().GetBalance(TacticsSystem::ArmyId(taught.army)), &unit,
+                                nullptr);
     const glm::vec2 start = Anchored(*rect, from), aside = Anchored(*rect, from - glm::vec2{2, 0}),
                     end = Anchored(*rect, to);
     auto handle = rect->GetHandle<engine::RectTransform>();
@@ -182,13 +192,13 @@ void MakeTacticsBasicRoute(TutorialManager& manager) {
     Step two(2);
     two.OnSetup = [panel](Step&) {
         TacticsManager& tactics = Tactics();
-        TacticsSystem::StoredUnit& entry = FirstUnitOutside(tactics);
+        const Shown taught = FirstUnitOutside(tactics);
         TacticsSystem::InDeckUnit& target = GunnerCell(tactics);
-        Retag("unit", entry.GetObject());
+        Retag("unit", taught.entry.GetObject());
         Bubble("intruduction-to-tactic-scene2", Styles::Pointing, {-150, 0});
-        CarryingFinger(entry, target.GetObject());
-        Step::SetData<std::uint32_t>("unit-id", entry.data->army.ID);
-        panel->RemoveAllRayCastsExceptThese({&entry.GetObject()});
+        CarryingFinger(taught, target.GetObject());
+        Step::SetData<std::uint32_t>("unit-id", taught.army.ID);
+        panel->RemoveAllRayCastsExceptThese({&taught.entry.GetObject()});
     };
     two.OnCondition = [](Step&) { return !Tag::GetObject("unit").ActiveSelf(); };
     two.OnDispose = [](Step&) {

@@ -89,8 +89,8 @@ engine::Button& UpgradeButton(Screen&) {
 // A step that points at a button and is done at its press, whatever the press does (the card lists its
 // rows; the first press of the upgrade button only shows the next level, and the row itself turns the
 // button into its confirmation).
-Step PressStep(int id, std::shared_ptr<Screen> screen, std::string key, Styles style, glm::vec2 at, bool flip,
-               engine::Button& (*target)(Screen&)) {
+Step PressStep(int id, const std::shared_ptr<Screen>& screen, const std::string& key, Styles style, glm::vec2 at,
+               bool flip, engine::Button& (*target)(Screen&)) {
     Step step(id);
     step.OnSetup = [=](Step&) {
         Step::SetData("bool", false);

@@ -116,6 +116,7 @@ std::shared_ptr<CommandSystem::Command> Command(UnitsScene& scene, const Cast& c
     }
     if (name == "Engineer" || name == "Nurse") {
         std::vector<int> ids;
+        ids.reserve(own.size());
         for (auto* unit : own)
             ids.push_back(unit->EntityID());
         if (name == "Engineer") {
@@ -408,6 +409,7 @@ void Heal(const HealCase& c, Team side, float fps) {
     }
     auto* spell = scene.match->GetPlayerData(side).Spells().at(0)->GetSpell();
     std::vector<int> ids;
+    ids.reserve(units.size());
     for (auto* unit : units)
         ids.push_back(unit->EntityID());
     std::shared_ptr<CommandSystem::Command> command;
