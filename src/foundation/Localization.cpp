@@ -186,7 +186,8 @@ LocalizationObject::LocalizationObject(const std::vector<engine::Text*>& bound, 
     subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe([this](Language) { Paint(); });
 }
 
-LocalizationObject::~LocalizationObject() { Dispose(); }
+// Its own unsubscribing, by name: a derived one is gone by now.
+LocalizationObject::~LocalizationObject() { LocalizationObject::Dispose(); }
 
 void LocalizationObject::Dispose() {
     if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
