@@ -85,7 +85,7 @@ void CriticismPanel::Setup() {
 void CriticismPanel::SendFeedback() {
     ServerConnection::FeedbackMessage message;
     message.Message = input ? input->GetText() : std::string();
-    RestfulManager::Instance().SendMessage(std::move(message), nullptr, true);
+    RestfulManager::Instance().SendMessage(message, nullptr, true);
     Close();
 }
 
