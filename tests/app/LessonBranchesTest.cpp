@@ -1,7 +1,7 @@
 // The lessons' side roads on the real menu against the game's own server: a throw or a command the spell
 // lesson doesn't want, decks and accounts a lesson can't teach with, a refused skip, a unit already at its
 // top level, and the tactics moves that repeat the drag. None of them may leave the player stuck.
-#include "LessonFixture.h"
+#include "TacticsLessonFixture.h"
 #include "backend/Store.h"
 #include "battle/abilities/SpellButtons.h"
 #include "battle/abilities/Spells.h"
@@ -257,21 +257,7 @@ namespace {
 
 using TacticsSystem::TacticsManager;
 
-struct TacticsLessonBranch : LessonFixture {
-    TacticsLessonBranch() : LessonFixture("tactics-basics") {}
-    TacticsManager* panel = nullptr;
-    void SetUp() override {
-        LessonFixture::SetUp();
-        JoinBalance();
-    }
-    MainMenuManager& OpenTactics() {
-        auto& menu = OpenMenu();
-        panel = menu.PartAs<TacticsManager>("tactics");
-        EXPECT_NE(panel, nullptr);
-        EXPECT_TRUE(h->Tap("MenuCanvas/Lobby/Right/Tactics"));
-        EXPECT_TRUE(h->StepUntil([&] { return Lesson().IsRunning(); }, 120));
-        return menu;
-    }
+struct TacticsLessonBranch : TacticsLessonFixture {
     /// Waits for the drag's finger, picks the unit up where it starts and carries it until the lesson
     /// points at the gunner.
     bool PickUp() {

@@ -1,30 +1,15 @@
 // The tactics lesson on the real menu's tactics panel against the game's own server: the taught unit is
 // carried where the finger carries it, a drop that doesn't put it into the deck repeats the drag, the back
 // button saves the deck, and an impatient player still finishes it.
-#include "LessonFixture.h"
-#include "deck/TacticsManager.h"
+#include "TacticsLessonFixture.h"
 
 using TacticsSystem::TacticsManager;
 
 namespace {
 
-struct TacticsLesson : LessonFixture {
-    TacticsLesson() : LessonFixture("tactics-basics") {}
-    TacticsManager* panel = nullptr;
+struct TacticsLesson : TacticsLessonFixture {
     glm::vec2 unitAt{0, 0}; // where the finger first showed the unit to carry
 
-    void SetUp() override {
-        LessonFixture::SetUp();
-        JoinBalance();
-    }
-    MainMenuManager& OpenTactics() {
-        auto& menu = OpenMenu();
-        panel = menu.PartAs<TacticsManager>("tactics");
-        EXPECT_NE(panel, nullptr);
-        EXPECT_TRUE(h->Tap("MenuCanvas/Lobby/Right/Tactics"));
-        EXPECT_TRUE(h->StepUntil([&] { return Lesson().IsRunning(); }, 120)) << "asked half a second after opening";
-        return menu;
-    }
     /// Screen pixels from the carried copy down to the finger that carries it.
     glm::vec2 Lift() const {
         return engine::Canvas::WorldToScreen(glm::vec2{0, 0}) - engine::Canvas::WorldToScreen(panel->cloneObj->Offset);

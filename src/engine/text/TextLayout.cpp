@@ -377,44 +377,36 @@ Caret TextLayout::CaretAt(std::uint32_t sourceIndex) {
     const LaidLine& line = lines[l];
     caret.height = size * (content.font->Ascender() - content.font->Descender());
     caret.bottom.y = line.baseline + size * content.font->Descender();
-    if (index < line.shapedEnd) {
-        // The cluster holding the character: the caret stands at its reading start.
-        std::uint32_t cluster = index;
-        while (cluster > line.start && !clusterStart[cluster])
-            --cluster;
-        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-        bool clusterRtl = false;
+    // The horizontal span of the cluster that holds `at` on this line, and whether it reads right to left.
+    struct Span {
+        float lo = std::numeric_limits<float>::infinity(), hi = -std::numeric_limits<float>::infinity();
+        bool rtl = false;
+    };
+    const auto spanOf = [&](std::uint32_t at) {
+        while (at > line.start && !clusterStart[at])
+            --at;
+        Span span;
         for (auto g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
-            if (glyphs[g].index != cluster) continue;
-            const float x = glyphs[g].pen.x;
-            lo = std::min(lo, x);
-            hi = std::max(hi, x + glyphs[g].advance);
-            clusterRtl = glyphs[g].rightToLeft;
+            if (glyphs[g].index != at) continue;
+            span.lo = std::min(span.lo, glyphs[g].pen.x);
+            span.hi = std::max(span.hi, glyphs[g].pen.x + glyphs[g].advance);
+            span.rtl = glyphs[g].rightToLeft;
         }
-        if (lo <= hi) {
-            caret.bottom.x = clusterRtl ? hi : lo;
+        return span;
+    };
+    // On a character: the caret stands at its cluster's reading start.
+    if (index < line.shapedEnd)
+        if (const Span span = spanOf(index); span.lo <= span.hi) {
+            caret.bottom.x = span.rtl ? span.hi : span.lo;
             return caret;
         }
-    }
     // Right after the line's last word: where its reading ends, which is its right edge when the word runs
     // left to right (a Latin name in a Persian field grows to the right) and its left edge otherwise.
-    if (index == line.shapedEnd && index > line.start) {
-        std::uint32_t cluster = index - 1;
-        while (cluster > line.start && !clusterStart[cluster])
-            --cluster;
-        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-        bool clusterRtl = false;
-        for (auto g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
-            if (glyphs[g].index != cluster) continue;
-            lo = std::min(lo, glyphs[g].pen.x);
-            hi = std::max(hi, glyphs[g].pen.x + glyphs[g].advance);
-            clusterRtl = glyphs[g].rightToLeft;
-        }
-        if (lo <= hi) {
-            caret.bottom.x = clusterRtl ? lo : hi;
+    if (index == line.shapedEnd && index > line.start)
+        if (const Span span = spanOf(index - 1); span.lo <= span.hi) {
+            caret.bottom.x = span.rtl ? span.lo : span.hi;
             return caret;
         }
-    }
     // Past the end of the line's words: after them, plus any spaces before the caret.
     const float spaces = WidthOf(line.shapedEnd, std::min(index, line.end)) * size;
     caret.bottom.x = rtl ? line.left - spaces : line.left + line.width + spaces;

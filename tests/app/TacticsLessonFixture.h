@@ -1,0 +1,23 @@
+#pragma once
+// The tactics lesson on the real menu's tactics panel: the panel opened from the lobby, the lesson asked for
+// as the panel asks half a second after it opens.
+#include "LessonFixture.h"
+#include "deck/TacticsManager.h"
+
+struct TacticsLessonFixture : LessonFixture {
+    TacticsLessonFixture() : LessonFixture("tactics-basics") {}
+    TacticsSystem::TacticsManager* panel = nullptr;
+
+    void SetUp() override {
+        LessonFixture::SetUp();
+        JoinBalance();
+    }
+    MainMenuManager& OpenTactics() {
+        auto& menu = OpenMenu();
+        panel = menu.PartAs<TacticsSystem::TacticsManager>("tactics");
+        EXPECT_NE(panel, nullptr);
+        EXPECT_TRUE(h->Tap("MenuCanvas/Lobby/Right/Tactics"));
+        EXPECT_TRUE(h->StepUntil([&] { return Lesson().IsRunning(); }, 120)) << "asked half a second after opening";
+        return menu;
+    }
+};
