@@ -271,15 +271,6 @@ struct TacticsLessonBranch : TacticsLessonFixture {
         }
         return h->StepUntil([] { return Tag::HasTag("from-unit") && Pointing(); }, 120);
     }
-    /// Carries what is in hand to the point of the screen and lets it go there.
-    void DropAt(glm::vec2 at) {
-        for (int i = 1; i <= 8; ++i) {
-            h->MoveTo(at);
-            h->Step();
-        }
-        h->ReleaseAt(at);
-        h->Step(3);
-    }
     /// The screen point under which the carried copy lies when the finger is at `finger`.
     glm::vec2 Carried(glm::vec2 finger) const {
         return finger + engine::Canvas::WorldToScreen(glm::vec2{0, 0}) -

@@ -20,4 +20,13 @@ struct TacticsLessonFixture : LessonFixture {
         EXPECT_TRUE(h->StepUntil([&] { return Lesson().IsRunning(); }, 120)) << "asked half a second after opening";
         return menu;
     }
+    /// Carries what is in hand to the point of the screen and lets it go there.
+    void DropAt(glm::vec2 at) {
+        for (int i = 1; i <= 8; ++i) {
+            h->MoveTo(at);
+            h->Step();
+        }
+        h->ReleaseAt(at);
+        h->Step(3);
+    }
 };

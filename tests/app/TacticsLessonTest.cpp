@@ -47,14 +47,6 @@ struct TacticsLesson : TacticsLessonFixture {
         h->Step(2);
         return false;
     }
-    void DropAt(glm::vec2 at) {
-        for (int i = 1; i <= 8; ++i) {
-            h->MoveTo(at);
-            h->Step();
-        }
-        h->ReleaseAt(at);
-        h->Step(3);
-    }
     std::string DeckUnitAt(const std::string& uuid) {
         for (const auto& deck : Account().Decks.value_or(std::vector<ServerConnection::UserDeck>{}))
             if (deck.IsActive && deck.Armies)
