@@ -251,4 +251,35 @@ void Texture::Update(int x, int y, int w, int h, const std::uint32_t* pixels, in
     }
 }
 
+void Texture::UpdateCoverage(int x, int y, int w, int h, const std::uint8_t* coverage, int pitch) {
+    if (!texture || w <= 0 || h <= 0) return;
+    // A band of rows at a time, as Update does. White premultiplied by a is a in every channel.
+    constexpr int kBandPixels = 1 << 16;
+    const int band = std::clamp(kBandPixels / w, 1, h);
+    auto& scratch = Scratch();
+    scratch.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(band));
+    const std::uint8_t white = 255;
+    for (int top = 0; top < h; top += band) {
+        const int rows = std::min(band, h - top);
+        for (int row = 0; row < rows; ++row) {
+            const std::uint8_t* src = coverage + static_cast<std::ptrdiff_t>(top + row) * pitch;
+            auto* dst = reinterpret_cast<std::uint8_t*>(scratch.data() +
+                                                        static_cast<std::size_t>(row) * static_cast<std::size_t>(w));
+            for (int col = 0; col < w; ++col, dst += 4) {
+                const std::uint8_t a = src[col];
+                const std::uint8_t c = premultiplied ? a : white;
+                dst[0] = c;
+                dst[1] = c;
+                dst[2] = c;
+                dst[3] = a;
+            }
+        }
+        const SDL_Rect part{x, y + top, w, rows};
+        if (SDL_UpdateTexture(texture, &part, scratch.data(), w * 4) != 0) {
+            log::Error("can't update a texture: {}", SDL_GetError());
+            return;
+        }
+    }
+}
+
 } // namespace engine

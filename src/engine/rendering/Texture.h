@@ -33,6 +33,9 @@ public:
     static std::unique_ptr<Texture> Create(int width, int height);
     /// Writes RGBA8 pixels (straight alpha, `pitch` bytes a row) into the rectangle.
     void Update(int x, int y, int w, int h, const std::uint32_t* pixels, int pitch);
+    /// Writes white pixels into the rectangle, each with its byte of `coverage` (`pitch` bytes a row) as
+    /// its alpha: what a glyph page holds, kept on the CPU at a quarter of the size of its pixels.
+    void UpdateCoverage(int x, int y, int w, int h, const std::uint8_t* coverage, int pitch);
 
     int Width() const { return width; }
     int Height() const { return height; }

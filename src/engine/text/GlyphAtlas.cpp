@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kPadding = 1; // empty pixels around each picture, so filtering never reads a neighbour
 
-std::uint32_t White(unsigned char alpha) {
-    const unsigned char rgba[4] = {255, 255, 255, alpha};
-    std::uint32_t out;
-    std::memcpy(&out, rgba, 4);
-    return out;
-}
-
 std::uint64_t Key(const Font& font, std::uint32_t glyph, int pixelSize, int outlineEighths) {
     return (static_cast<std::uint64_t>(font.Id() & 0xFFFF)) | (static_cast<std::uint64_t>(glyph & 0xFFFFF) << 16) |
            (static_cast<std::uint64_t>(pixelSize & 0xFFF) << 36) |
@@ -69,10 +62,10 @@ void GlyphAtlas::Upload() {
     for (Page& page : pages) {
         if (!page.dirty) continue;
         if (backend && page.texture) {
-            const std::uint32_t* origin =
-                page.pixels.data() + static_cast<std::size_t>(page.dirtyMinY) * pageSize + page.dirtyMinX;
+            const std::uint8_t* origin =
+                page.coverage.data() + static_cast<std::size_t>(page.dirtyMinY) * pageSize + page.dirtyMinX;
             backend->Update(*page.texture, page.dirtyMinX, page.dirtyMinY, page.dirtyMaxX - page.dirtyMinX,
-                            page.dirtyMaxY - page.dirtyMinY, origin, pageSize * 4);
+                            page.dirtyMaxY - page.dirtyMinY, origin, pageSize);
         }
         page.dirty = false;
     }
@@ -81,7 +74,7 @@ void GlyphAtlas::Upload() {
 void GlyphAtlas::Clear() {
     glyphs.clear();
     for (Page& page : pages) {
-        std::fill(page.pixels.begin(), page.pixels.end(), White(0));
+        std::fill(page.coverage.begin(), page.coverage.end(), std::uint8_t{0});
         page.shelfY = page.shelfHeight = page.cursorX = 0;
         page.MarkAll(pageSize);
     }
@@ -96,7 +89,7 @@ bool GlyphAtlas::Place(int w, int h, int& pageIndex, int& x, int& y) {
         if (i == pages.size()) {
             if (pages.size() >= static_cast<std::size_t>(maxPages)) return false;
             Page page;
-            page.pixels.assign(static_cast<std::size_t>(pageSize) * pageSize, White(0));
+            page.coverage.assign(static_cast<std::size_t>(pageSize) * pageSize, 0);
             if (backend) page.texture = backend->CreatePage(pageSize, pageSize);
             page.MarkAll(pageSize);
             pages.push_back(std::move(page));
@@ -120,10 +113,8 @@ bool GlyphAtlas::Place(int w, int h, int& pageIndex, int& x, int& y) {
 
 void GlyphAtlas::Blit(Page& page, int x, int y, const unsigned char* coverage, int w, int h, int pitch) {
     for (int row = 0; row < h; ++row) {
-        std::uint32_t* dst = page.pixels.data() + static_cast<std::size_t>(y + row) * pageSize + x;
-        const unsigned char* src = coverage + static_cast<std::ptrdiff_t>(row) * pitch;
-        for (int col = 0; col < w; ++col)
-            dst[col] = White(src[col]);
+        std::memcpy(page.coverage.data() + static_cast<std::size_t>(y + row) * pageSize + x,
+                    coverage + static_cast<std::ptrdiff_t>(row) * pitch, static_cast<std::size_t>(w));
     }
     if (!page.dirty) {
         page.dirty = true;

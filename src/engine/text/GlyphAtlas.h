@@ -2,9 +2,10 @@
 // Glyph pictures rasterised on demand into shared atlas pages.
 //
 // A glyph is rasterised once for each pixel size (and outline width) it is drawn at, packed into a page of
-// pageSize² RGBA pixels: white, with the glyph's coverage as alpha, so that vertex colours tint it. Pages
-// live on the CPU; a texture backend, when one is set, mirrors them into textures, and Upload() sends the
-// rectangles written since the last upload. When every page is full the atlas empties itself and bumps
+// pageSize² pixels: white, with the glyph's coverage as alpha, so that vertex colours tint it. Pages live on
+// the CPU as their coverage alone, a byte a pixel; a texture backend, when one is set, mirrors them into
+// white textures, and Upload() sends the rectangles written since the last upload (all of a page again
+// when the textures were lost). When every page is full the atlas empties itself and bumps
 // Generation(); whoever keeps atlas coordinates compares it and asks again.
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -33,8 +34,8 @@ class GlyphTextureBackend {
 public:
     virtual ~GlyphTextureBackend() = default;
     virtual Texture* CreatePage(int width, int height) = 0;
-    /// RGBA pixels, in memory order R, G, B, A; `pitch` bytes a row.
-    virtual void Update(Texture& page, int x, int y, int w, int h, const std::uint32_t* pixels, int pitch) = 0;
+    /// Coverage, a byte a pixel (the alpha of white); `pitch` bytes a row.
+    virtual void Update(Texture& page, int x, int y, int w, int h, const std::uint8_t* coverage, int pitch) = 0;
     /// Whether the textures made so far no longer show anything (their renderer went away), so that every
     /// page must be made and sent again.
     virtual bool Stale() const { return false; }
@@ -62,8 +63,8 @@ public:
     std::uint64_t Generation() const { return generation; }
     int PageCount() const { return static_cast<int>(pages.size()); }
     int PageSize() const { return pageSize; }
-    /// PageSize()² pixels, rows top first, memory order R, G, B, A.
-    const std::uint32_t* Pixels(int page) const { return pages[static_cast<std::size_t>(page)].pixels.data(); }
+    /// PageSize()² bytes of coverage (the alpha of white pixels), rows top first.
+    const std::uint8_t* Coverage(int page) const { return pages[static_cast<std::size_t>(page)].coverage.data(); }
     /// Null without a backend.
     const Texture* PageTexture(int page) const { return pages[static_cast<std::size_t>(page)].texture; }
 
@@ -84,7 +85,7 @@ public:
 
 private:
     struct Page {
-        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint8_t> coverage;
         Texture* texture = nullptr;
         int shelfY = 0, shelfHeight = 0, cursorX = 0;
         bool dirty = false; // the rectangle below waits for an upload

@@ -17,8 +17,8 @@ public:
     // Textures made without a renderer, or on one that has gone, hold only their size.
     bool Stale() const override { return !textures.empty() && renderer != Texture::CurrentRenderer(); }
     void Reset() override { textures.clear(); }
-    void Update(Texture& page, int x, int y, int w, int h, const std::uint32_t* pixels, int pitch) override {
-        page.Update(x, y, w, h, pixels, pitch);
+    void Update(Texture& page, int x, int y, int w, int h, const std::uint8_t* coverage, int pitch) override {
+        page.UpdateCoverage(x, y, w, h, coverage, pitch);
     }
 
 private:

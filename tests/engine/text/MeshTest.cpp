@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace engine;
 using namespace engine::testing;
@@ -18,9 +19,7 @@ std::size_t AllocationCount();
 namespace {
 
 unsigned char AlphaAt(const GlyphAtlas& atlas, int page, int x, int y) {
-    unsigned char rgba[4];
-    std::memcpy(rgba, atlas.Pixels(page) + static_cast<std::size_t>(y) * atlas.PageSize() + x, 4);
-    return rgba[3];
+    return atlas.Coverage(page)[static_cast<std::size_t>(y) * atlas.PageSize() + x];
 }
 
 // The most covered pixel inside a quad's picture: 0 means the quad shows nothing.
@@ -143,7 +142,12 @@ TEST_F(TextMeshTest, DrawsAMixedSampleToPixels) {
     ASSERT_NE(renderer, nullptr);
     SDL_Texture* page = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, atlas.PageSize(),
                                           atlas.PageSize());
-    SDL_UpdateTexture(page, nullptr, atlas.Pixels(0), atlas.PageSize() * 4);
+    std::vector<std::uint32_t> white(static_cast<std::size_t>(atlas.PageSize()) * atlas.PageSize());
+    for (std::size_t i = 0; i < white.size(); ++i) {
+        const Uint8 rgba[4] = {255, 255, 255, atlas.Coverage(0)[i]};
+        std::memcpy(&white[i], rgba, 4);
+    }
+    SDL_UpdateTexture(page, nullptr, white.data(), atlas.PageSize() * 4);
     SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, 74, 123, 208, 255);
     SDL_RenderClear(renderer);
@@ -228,7 +232,7 @@ struct FakePages : GlyphTextureBackend {
         made.push_back(std::make_unique<Texture>(w, h, nullptr));
         return made.back().get();
     }
-    void Update(Texture&, int x, int y, int w, int h, const std::uint32_t*, int) override {
+    void Update(Texture&, int x, int y, int w, int h, const std::uint8_t*, int) override {
         updates.push_back({x, y, w, h});
     }
     bool Stale() const override { return stale; }
