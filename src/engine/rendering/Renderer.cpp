@@ -19,16 +19,7 @@ Renderer* mainRenderer = nullptr;
 
 std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-bool Before(const DrawItem& a, std::uint32_t ia, const DrawItem& b, std::uint32_t ib) {
-    if (a.layer != b.layer) return a.layer < b.layer;
-    if (a.order != b.order) return a.order < b.order;
-    if (a.sequence != b.sequence) return a.sequence < b.sequence;
-    return ia < ib;
-}
-
 bool SameBatch(const DrawItem& a, const DrawItem& b) { return a.texture == b.texture && a.clip == b.clip; }
-
-bool Overlap(const glm::vec4& a, const glm::vec4& b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; }
 
 // Any fixed order of textures and clips will do: it only has to bring equal ones together.
 bool BatchBefore(const DrawItem& a, const DrawItem& b) {
@@ -217,21 +208,22 @@ void Renderer::Flush(const View& view, glm::vec2 output) {
 
     const auto& items = list.items;
     const auto count = static_cast<std::uint32_t>(items.size());
+    // Items arrive in hierarchy order, so they are often sorted already. The keys carry what the order
+    // needs, with the index as the last key, so that the sort is stable and never looks into the items.
+    order.resize(count);
+    bool inOrder = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const DrawItem& item = items[i];
+        order[i] = {item.layer, item.order, item.sequence, i};
+        inOrder = inOrder && (i == 0 || order[i - 1] < order[i]);
+        // Pictures not read yet are read side by side, each on a thread of its own, while the batches are made.
+        if (item.texture) item.texture->Prefetch();
+    }
+    if (!inOrder) std::sort(order.begin(), order.end());
     sorted.resize(count);
     for (std::uint32_t i = 0; i < count; ++i)
-        sorted[i] = i;
-    // Items arrive in hierarchy order, so they are often sorted already; std::sort with the index as the
-    // last key is stable and, unlike std::stable_sort, needs no buffer.
-    const auto less = [&items](std::uint32_t a, std::uint32_t b) { return Before(items[a], a, items[b], b); };
-    if (!std::is_sorted(sorted.begin(), sorted.end(), less)) std::sort(sorted.begin(), sorted.end(), less);
-    bool mixed = false;
-    for (std::uint32_t i = 1; i < count && !mixed; ++i)
-        mixed = !SameBatch(items[sorted[i]], items[sorted[0]]);
-    if (mixed) Regroup(0, count);
-
-    // Pictures not read yet are read side by side, each on a thread of its own, while the batches are made.
-    for (const DrawItem& item : items)
-        if (item.texture) item.texture->Prefetch();
+        sorted[i] = order[i].index;
+    Regroup(0, count);
 
     // Each batch gets its own copy of the vertices it uses, in pixels: SDL looks at every vertex it is
     // handed on every call.
@@ -289,32 +281,76 @@ void Renderer::Flush(const View& view, glm::vec2 output) {
 // a depth: that of the deepest earlier item it overlaps, plus one unless the two can share a batch. Sorting
 // by depth, then by texture and clip, brings together what can share a draw call and still draws every
 // item over each earlier one it overlaps, so the picture is the same as in plain (layer, order) order.
+// `sorted[begin, end)` is in (layer, order) order on entry. The working arrays go by position in that
+// range, and each item's texture and clip is looked up once and then stands as a rank, so that neither the
+// overlap scan nor the sort reads the items again.
 void Renderer::Regroup(std::uint32_t begin, std::uint32_t end) {
     const auto& items = list.items;
-    bounds.resize(items.size());
-    depths.resize(items.size());
-    for (std::uint32_t k = begin; k < end; ++k) {
-        const std::uint32_t i = sorted[k];
-        const DrawItem& item = items[i];
-        glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
-        for (std::uint32_t n = item.firstIndex; n < item.firstIndex + item.indexCount; ++n) {
-            const glm::vec2 p = list.vertices[static_cast<std::size_t>(list.indices[n])].position;
-            box = {std::min(box.x, p.x), std::min(box.y, p.y), std::max(box.z, p.x), std::max(box.w, p.y)};
+    const std::uint32_t n = end - begin;
+    batchOf.resize(n);
+    heads.clear();
+    for (std::uint32_t p = 0; p < n; ++p) {
+        const DrawItem& item = items[sorted[begin + p]];
+        // Neighbours mostly share a batch, and a frame has a few dozen batches at most.
+        std::uint32_t b = 0;
+        if (p > 0 && SameBatch(items[heads[batchOf[p - 1]]], item)) {
+            b = batchOf[p - 1];
+        } else {
+            while (b < heads.size() && !SameBatch(items[heads[b]], item))
+                ++b;
+            if (b == heads.size()) heads.push_back(sorted[begin + p]);
         }
-        bounds[i] = box;
-        std::uint32_t depth = 0;
-        for (std::uint32_t m = begin; m < k; ++m) {
-            const std::uint32_t j = sorted[m];
-            if (depths[j] + 1 <= depth || !Overlap(bounds[j], box)) continue;
-            depth = std::max(depth, depths[j] + (SameBatch(items[j], item) ? 0 : 1));
-        }
-        depths[i] = depth;
+        batchOf[p] = b;
     }
-    std::sort(sorted.begin() + begin, sorted.begin() + end, [this, &items](std::uint32_t a, std::uint32_t b) {
-        if (depths[a] != depths[b]) return depths[a] < depths[b];
-        if (!SameBatch(items[a], items[b])) return BatchBefore(items[a], items[b]);
-        return Before(items[a], a, items[b], b);
+    if (heads.size() <= 1) return; // one batch: the order stays as it is
+
+    // Ranks in the fixed order of textures and clips, so that the depth levels meet in the same order.
+    rankOfBatch.resize(heads.size());
+    byRank.resize(heads.size());
+    for (std::uint32_t b = 0; b < heads.size(); ++b)
+        byRank[b] = b;
+    std::sort(byRank.begin(), byRank.end(), [this, &items](std::uint32_t a, std::uint32_t b) {
+        return BatchBefore(items[heads[a]], items[heads[b]]);
     });
+    for (std::uint32_t r = 0; r < byRank.size(); ++r)
+        rankOfBatch[byRank[r]] = r;
+
+    for (auto* edge : {&lefts, &bottoms, &rights, &tops})
+        edge->resize(n);
+    depths.resize(n);
+    keys.resize(n);
+    std::uint32_t deepest = 0;
+    for (std::uint32_t p = 0; p < n; ++p) {
+        const DrawItem& item = items[sorted[begin + p]];
+        glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
+        for (std::uint32_t k = item.firstIndex; k < item.firstIndex + item.indexCount; ++k) {
+            const glm::vec2 v = list.vertices[static_cast<std::size_t>(list.indices[k])].position;
+            box = {std::min(box.x, v.x), std::min(box.y, v.y), std::max(box.z, v.x), std::max(box.w, v.y)};
+        }
+        lefts[p] = box.x, bottoms[p] = box.y, rights[p] = box.z, tops[p] = box.w;
+        const std::uint32_t group = batchOf[p];
+        // The scan has no branch inside a block, so that the compiler takes several earlier items at a
+        // time. No item can be put deeper than one below the deepest so far: once there, it stops.
+        constexpr std::uint32_t kBlock = 64;
+        std::uint32_t depth = 0;
+        for (std::uint32_t m0 = 0; m0 < p && depth <= deepest; m0 += kBlock) {
+            const std::uint32_t m1 = std::min(p, m0 + kBlock);
+            for (std::uint32_t m = m0; m < m1; ++m) {
+                const bool overlaps =
+                    (lefts[m] < box.z) && (box.x < rights[m]) && (bottoms[m] < box.w) && (box.y < tops[m]);
+                const std::uint32_t reach = depths[m] + (batchOf[m] == group ? 0u : 1u);
+                depth = std::max(depth, overlaps ? reach : 0u);
+            }
+        }
+        depths[p] = depth;
+        deepest = std::max(deepest, depth);
+        keys[p] = {depth, rankOfBatch[group], p};
+    }
+    std::sort(keys.begin(), keys.end());
+    regrouped.resize(n);
+    for (std::uint32_t p = 0; p < n; ++p)
+        regrouped[p] = sorted[begin + keys[p].position];
+    std::copy(regrouped.begin(), regrouped.end(), sorted.begin() + begin);
 }
 
 bool Renderer::Screenshot(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "engine/rendering/DrawList.h"
 
 #include <SDL_render.h>
+#include <compare>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -85,9 +86,27 @@ private:
     SDL_Texture* target = nullptr;
     glm::ivec2 targetSize{0, 0};
     DrawList list;
+    /// Sorts as (layer, order, sequence, index) does.
+    struct OrderKey {
+        std::int32_t layer, order;
+        std::uint32_t sequence, index;
+        friend auto operator<=>(const OrderKey&, const OrderKey&) = default;
+    };
+    /// Sorts as (depth, texture and clip, position in layer order) does.
+    struct GroupKey {
+        std::uint32_t depth, rank, position;
+        friend auto operator<=>(const GroupKey&, const GroupKey&) = default;
+    };
+    std::vector<OrderKey> order;
     std::vector<std::uint32_t> sorted;
-    std::vector<glm::vec4> bounds;     // world units, by item, while regrouping
-    std::vector<std::uint32_t> depths; // by item, while regrouping
+    // While regrouping, by position in the range regrouped.
+    std::vector<float> lefts, bottoms, rights, tops; // world units
+    std::vector<std::uint32_t> depths;
+    std::vector<std::uint32_t> batchOf; // into `heads`
+    std::vector<GroupKey> keys;
+    std::vector<std::uint32_t> regrouped;
+    // While regrouping, by batch: the first item of each, and its rank in texture and clip order.
+    std::vector<std::uint32_t> heads, rankOfBatch, byRank;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> batch;
     std::uint32_t sequence = 0;
