@@ -256,10 +256,14 @@ int App::Run() {
         Frame(static_cast<float>(static_cast<double>(start - last) / frequency));
         last = start;
         if (options.targetFrameRate <= 0) continue;
-        // Sleep out the rest of the frame (SDL_Delay counts whole milliseconds).
+        // Wait out the rest of the frame (SDL_Delay counts whole milliseconds).
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
         const double rest = 1.0 / options.targetFrameRate - spent;
-        if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000));
+        if (rest <= 0.001) continue;
+        if (const auto& wait = Runtime::Main().IdleWait())
+            wait(rest);
+        else
+            SDL_Delay(static_cast<Uint32>(rest * 1000));
     }
     return 0;
 }

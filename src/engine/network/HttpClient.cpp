@@ -6,8 +6,10 @@
 #include "engine/scene/Runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <curl/curl.h>
 #include <map>
+#include <thread>
 
 namespace engine::network {
 
@@ -142,6 +144,7 @@ HttpClient::HttpClient() : impl(std::make_unique<Impl>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     impl->multi = curl_multi_init();
     Runtime::Main().AddSystem(Runtime::Phase::BeforeUpdate, [this] { Poll(); });
+    Runtime::Main().SetIdleWait([this](double seconds) { WaitForReply(seconds); });
 }
 
 HttpClient::~HttpClient() {
@@ -161,6 +164,7 @@ RequestId HttpClient::Send(HttpRequest request, HttpCallback callback) {
     t->callback = std::move(callback);
     const RequestId id = t->id = impl->nextId++;
     Start(std::move(t));
+    Advance(); // out now, not at the next frame
     return id;
 }
 
@@ -172,6 +176,7 @@ RequestId HttpClient::Send(HttpRequest request, HttpCallback callback, const Lif
     t->hasOwner = true;
     const RequestId id = t->id = impl->nextId++;
     Start(std::move(t));
+    Advance(); // out now, not at the next frame
     return id;
 }
 
@@ -266,6 +271,40 @@ void HttpClient::Wait(double seconds) {
     curl_multi_poll(impl->multi, nullptr, 0, static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000), nullptr);
 }
 
+void HttpClient::WaitForReply(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(std::clamp(seconds, 0.0, 10.0));
+    for (;;) {
+        // One that ended already (inside Send, or refused there) waits for nothing.
+        if (std::any_of(impl->transfers.begin(), impl->transfers.end(), [](auto& t) { return t.second->ready; }))
+            return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return;
+        if (impl->transfers.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            return;
+        }
+        // libcurl may wake this early for its own timers as well as for a transfer's socket.
+        curl_multi_poll(impl->multi, nullptr, 0, static_cast<int>(left), nullptr);
+        if (Advance()) return;
+    }
+}
+
+bool HttpClient::Advance() {
+    int running = 0;
+    curl_multi_perform(impl->multi, &running);
+    bool ended = false;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(impl->multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        if (t) Finish(*t, msg->data.result);
+        ended = true;
+    }
+    return ended;
+}
+
 void HttpClient::Finish(Transfer& t, int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
@@ -325,15 +364,7 @@ void HttpClient::Poll() {
             ++it;
         }
     }
-    int running = 0;
-    curl_multi_perform(impl->multi, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl->multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-        if (t) Finish(*t, msg->data.result);
-    }
+    Advance();
 
     // Callbacks run last, and may send or cancel requests themselves.
     std::vector<std::unique_ptr<Transfer>> done;

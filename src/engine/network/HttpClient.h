@@ -2,7 +2,9 @@
 // HTTP requests that never block a frame.
 //
 // Transfers run on libcurl's multi interface, which the main loop advances once a frame (before Update);
-// the callback runs on the main thread during a later frame, never inside Send. A request may be bound to
+// the callback runs on the main thread during a later frame, never inside Send. A request goes out within
+// Send, and between frames the main loop waits on the transfers, starting the next frame as soon as one has
+// ended, so that a chain of requests to a near server is not paced by the frame rate. A request may be bound to
 // an owner's life token: when the owner goes, the transfer is dropped and its callback never runs.
 //
 // Every request speaks http or https only (redirects included), verifies TLS, ends after its time-out
@@ -82,6 +84,9 @@ public:
     void Poll();
     /// Waits up to `seconds` for network activity (a test's loop between frames).
     void Wait(double seconds);
+    /// Waits up to `seconds` until a transfer has ended, advancing them all meanwhile; its callback runs at
+    /// the next Poll. The main loop waits with it between frames.
+    void WaitForReply(double seconds);
 
     /// Certificates to trust besides the system's (a private server, a test); empty for the system's only.
     static void SetExtraCertificates(std::filesystem::path pemFile);
@@ -93,6 +98,8 @@ private:
     struct Impl;
     void Start(std::unique_ptr<Transfer> transfer);
     void Finish(Transfer& transfer, int curlCode);
+    /// Runs libcurl and marks the transfers that ended; true when one did.
+    bool Advance();
     std::unique_ptr<Impl> impl;
 };
 

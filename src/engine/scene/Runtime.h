@@ -26,6 +26,11 @@ public:
     enum class Phase { BeforeUpdate, AfterUpdate, AfterLate };
     /// A per-frame system of the engine (tweens, animators, particles, layout). Runs in registration order.
     void AddSystem(Phase phase, std::function<void()> tick);
+    /// What the main loop waits with for the rest of a frame, given in seconds; unset, it sleeps. The HTTP
+    /// client sets one that returns as soon as a transfer has ended, so that a reply is taken up on the frame
+    /// that follows at once rather than on the next one due.
+    void SetIdleWait(std::function<void(double seconds)> wait) { idleWait = std::move(wait); }
+    const std::function<void(double seconds)>& IdleWait() const { return idleWait; }
 
     /// Advances the clock by `seconds` and runs one frame.
     void Frame(float seconds);
@@ -52,6 +57,7 @@ public:
 
 private:
     void RunSystems(Phase phase);
+    std::function<void(double seconds)> idleWait;
     friend class Object;
     friend class Component;
     void Register(Component* c);

@@ -156,6 +156,23 @@ TEST_F(HttpClientTest, ARequestWhoseOwnerWentOrThatWasCancelledNeverCallsBack) {
     EXPECT_TRUE(FramesUntil([] { return HttpClient::Main().InFlight() == 0; }));
 }
 
+// What the main loop waits with between frames ends only once a reply is whole, so the next frame's poll
+// hands it over; two requests in a row each take one wait and one poll, not a frame to go out and another
+// to come back.
+TEST_F(HttpClientTest, TheWaitBetweenFramesEndsWithAWholeReply) {
+    HttpClient& http = HttpClient::Main();
+    ASSERT_TRUE(Runtime::Main().IdleWait());
+    for (const char* path : {"/echo", "/status/404"}) {
+        std::optional<HttpResponse> reply;
+        http.Send({.url = peer.Url(path)}, [&](HttpResponse r) { reply = std::move(r); });
+        Runtime::Main().IdleWait()(10);
+        http.Poll();
+        ASSERT_TRUE(reply) << path;
+        EXPECT_EQ(reply->error, HttpError::None) << path;
+        EXPECT_EQ(reply->status, std::string_view(path) == "/echo" ? 200 : 404);
+    }
+}
+
 TEST_F(HttpClientTest, TlsIsVerified) {
     const auto dir = testing_assets::ScratchDir("tls");
     ASSERT_TRUE(testing_network::MakeCertificate(dir));
