@@ -5,6 +5,7 @@
 #include "engine/rendering/Camera.h"
 #include "engine/rendering/Renderable.h"
 #include "engine/rendering/Renderer.h"
+#include "engine/rendering/Texture.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Runtime.h"
 
@@ -239,6 +240,9 @@ void App::Frame(float dt) {
         renderer->Present();
         WriteMarks();
     }
+    // Once the frame is out, and after its release of undrawn pages, so that a page read ahead for what
+    // comes next is kept.
+    Texture::UploadFinishedReads();
 }
 
 void App::Step(int frames) {

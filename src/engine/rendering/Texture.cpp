@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -90,6 +91,14 @@ void Texture::ReleaseAllBut(const std::vector<const Texture*>& kept) {
             SDL_DestroyTexture(t->texture);
             t->texture = nullptr;
         }
+}
+
+void Texture::UploadFinishedReads() {
+    if (!device) return;
+    for (Texture* t : Live())
+        if (!t->texture && t->reading.valid() &&
+            t->reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            t->Realize();
 }
 
 SDL_Renderer* Texture::CurrentRenderer() { return device; }
@@ -211,9 +220,9 @@ std::unique_ptr<Texture> Texture::FromSurface(SDL_Surface* loaded, const std::st
     return texture;
 }
 
-std::unique_ptr<Texture> Texture::Create(int width, int height) {
+std::unique_ptr<Texture> Texture::Create(int width, int height, bool cleared) {
     auto texture = std::make_unique<Texture>(width, height, MakeSdlTexture(width, height, SDL_TEXTUREACCESS_STATIC));
-    if (texture->texture) {
+    if (texture->texture && cleared) {
         // A new texture's contents are undefined; start clear.
         std::vector<std::uint32_t> clear(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         SDL_UpdateTexture(texture->texture, nullptr, clear.data(), width * 4);

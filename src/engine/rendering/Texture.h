@@ -29,8 +29,9 @@ public:
     static std::unique_ptr<Texture> LoadWhenDrawn(const std::string& path);
     /// Decodes a picture held in memory (PNG, JPEG); null (and an error line naming `name`) when it can't.
     static std::unique_ptr<Texture> Decode(const void* bytes, std::size_t size, const std::string& name);
-    /// An empty RGBA texture that can be written with Update (glyph atlases).
-    static std::unique_ptr<Texture> Create(int width, int height);
+    /// An empty RGBA texture that can be written with Update (glyph atlases): clear, unless the caller is
+    /// about to write all of it.
+    static std::unique_ptr<Texture> Create(int width, int height, bool cleared = true);
     /// Writes RGBA8 pixels (straight alpha, `pitch` bytes a row) into the rectangle.
     void Update(int x, int y, int w, int h, const std::uint32_t* pixels, int pitch);
     /// Writes white pixels into the rectangle, each with its byte of `coverage` (`pitch` bytes a row) as
@@ -53,6 +54,11 @@ public:
     void Prefetch() const {
         if (!texture && !deferred.empty() && !reading.valid()) StartReading();
     }
+
+    /// Every picture read ahead whose read has finished goes to the GPU now, so that the upload falls on a
+    /// frame that has time for it (one waiting for the network) rather than on the one that first draws it.
+    /// The App calls it at the end of every frame.
+    static void UploadFinishedReads();
 
     /// Every picture read when drawn that is on the GPU now, other than those in `kept`, gives its GPU copy
     /// back; each is read again when it is next drawn. A read under way is left to finish.

@@ -4,6 +4,8 @@
 #include "engine/rendering/SpriteRenderer.h"
 #include "engine/rendering/Texture.h"
 
+#include <chrono>
+
 using namespace engine;
 using namespace engine::testing;
 
@@ -105,4 +107,20 @@ TEST_F(RenderTest, PagesAShownSceneDoesNotDrawAreReleasedAndReadAgainWhenDrawn) 
     const Pixels after = Capture("-after");
     ASSERT_EQ(after.rgba.size(), before.rgba.size());
     EXPECT_TRUE(after.rgba == before.rgba); // read again, the same picture
+}
+
+// A page read ahead goes to the GPU on the first frame after its read is done, drawn or not, so that the frame
+// that first draws it has nothing left to do for it.
+TEST_F(RenderTest, APageReadAheadIsUploadedOnceReadBeforeAnythingDrawsIt) {
+    ASSERT_TRUE(Sprites::Load(IndexFile()));
+    const Sprite* logo = Sprites::Get("splash/logo/logo");
+    ASSERT_TRUE(logo && logo->texture);
+    app->Step();
+    EXPECT_FALSE(logo->texture->Resident()) << "nothing asked for it";
+    logo->texture->Prefetch();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!logo->texture->Resident() && std::chrono::steady_clock::now() < end)
+        app->Step(); // the read runs on a thread of its own meanwhile
+    EXPECT_TRUE(logo->texture->Resident());
+    EXPECT_EQ(app->GetRenderer().ItemCount(), 0u);
 }
