@@ -33,6 +33,7 @@ struct AtlasGlyph {
 class GlyphTextureBackend {
 public:
     virtual ~GlyphTextureBackend() = default;
+    /// A page's texture; the atlas sends all of it before anything draws from it.
     virtual Texture* CreatePage(int width, int height) = 0;
     /// Coverage, a byte a pixel (the alpha of white); `pitch` bytes a row.
     virtual void Update(Texture& page, int x, int y, int w, int h, const std::uint8_t* coverage, int pitch) = 0;

@@ -11,7 +11,7 @@ class TexturePages final : public GlyphTextureBackend {
 public:
     Texture* CreatePage(int width, int height) override {
         renderer = Texture::CurrentRenderer();
-        textures.push_back(Texture::Create(width, height));
+        textures.push_back(Texture::Create(width, height, false)); // the atlas sends a new page whole
         return textures.back().get();
     }
     // Textures made without a renderer, or on one that has gone, hold only their size.
