@@ -235,16 +235,6 @@ void LocalizationText::SetKey(std::string value) {
     Repaint();
 }
 
-void LocalizationText::Start() {
-    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
-    Repaint();
-}
-
-void LocalizationText::OnDestroy() {
-    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
-    subscription = 0;
-}
-
 void LocalizationText::Repaint() {
     auto& manager = LocalizationManager::Instance();
     SetForceShaping(manager.CurrentLanguage == Language::FA);
@@ -277,16 +267,6 @@ void LocalizationTextController::Load(const nlohmann::json& data, engine::LoadCo
     args = ctx.Get(data, "args", args);
 }
 
-void LocalizationFontController::Start() {
-    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
-    Repaint();
-}
-
-void LocalizationFontController::OnDestroy() {
-    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
-    subscription = 0;
-}
-
 void LocalizationFontController::Repaint() {
     for (auto& t : texts)
         if (t) t->SetFont(LocalizationManager::Instance().Font());
@@ -294,16 +274,6 @@ void LocalizationFontController::Repaint() {
 
 void LocalizationFontController::Load(const nlohmann::json& data, engine::LoadContext& ctx) {
     ctx.RefList(data, "texts", texts);
-}
-
-void LocalizationMirror::Start() {
-    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
-    Repaint();
-}
-
-void LocalizationMirror::OnDestroy() {
-    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
-    subscription = 0;
 }
 
 void LocalizationMirror::Repaint() {
