@@ -178,8 +178,10 @@ private:
 };
 
 /// Mirrors its object's children side to side while the language is Persian, so that a row reads from the
-/// right: each child's anchors, pivot and position flip about the middle of this rectangle, and a text set
-/// to align left or right changes sides. Back in English they return to where they were.
+/// right: each child's anchors, pivot and position flip about the middle of this rectangle, a text set to
+/// align left or right changes sides and a slider fills from the other end. When the object has a layout
+/// group, the layout starts from the other side instead (alignment, padding, a row's order, a grid's
+/// corner) and places the children itself. Back in English they return to where they were.
 class LocalizationMirror : public engine::Named<"LocalizationMirror", LanguageFollower<>> {
 private:
     void Repaint() override;
