@@ -117,11 +117,12 @@ void KeepClear(TutorObject& bubble, const std::vector<const Visual::SceneUnit*>&
     float best = std::numeric_limits<float>::max();
     glm::vec2 bestMove{0, 0};
     bool bestFlipped = false;
-    constexpr float kStep = 8;
+    constexpr float kStep = 8; // reference pixels between the places tried
+    const glm::ivec2 steps(half / kStep);
     for (int flipped = 0; flipped < 2; ++flipped)
-        for (float y = -half.y; y <= half.y; y += kStep)
-            for (float x = -half.x; x <= half.x; x += kStep) {
-                const glm::vec2 move{x, y};
+        for (int row = -steps.y; row <= steps.y; ++row)
+            for (int column = -steps.x; column <= steps.x; ++column) {
+                const glm::vec2 move = glm::vec2(column, row) * kStep;
                 float cost = glm::length(move); // nearer the centre is better
                 for (const Box& piece : shape) {
                     const Box placed = (flipped ? piece.Mirrored(axis) : piece).Shifted(move);
