@@ -99,26 +99,17 @@ struct BasicLesson : ::testing::Test {
         return tutor && tutor->text ? tutor->text->Key() : std::string();
     }
     static bool Pointing() { return Tag::HasTag("finger"); }
-    /// The units a spoken step talks about, which its bubble leaves in sight.
-    static std::vector<std::string> SpokenOf(int step) {
+    /// The units a bubble talks about, by what it says; it leaves them in sight.
+    static std::vector<std::string> SpokenOf(const std::string& key) {
         const std::string gunners[] = {"player-gunner-unit", "enemy-gunner-unit"};
         const std::string helicopters[] = {"player-helicopter-unit", "enemy-helicopter-unit"};
-        switch (step) {
-        case 5:
-        case 6:
-        case 8:
-            return {gunners[0], gunners[1]};
-        case 11:
-        case 13:
-            return {helicopters[0], helicopters[1]};
-        case 15:
+        if (key == "tutor-step5" || key == "tutor-step6" || key == "tutor-step8") return {gunners[0], gunners[1]};
+        if (key == "tutor-step11" || key == "tutor-step13") return {helicopters[0], helicopters[1]};
+        if (key == "tutor-step15")
             return {"enemy-rocketlauncher1-unit", "player-rocketlauncher1-unit", "player-rocketlauncher2-unit",
                     helicopters[0]};
-        case 18:
-            return {gunners[0]};
-        default:
-            return {};
-        }
+        if (key == "tutor-step18") return {gunners[0]};
+        return {};
     }
     /// The tutor or the blob of the bubble shown covers the middle of the unit, on the screen.
     static bool Covered(const std::string& name) {
@@ -218,9 +209,8 @@ struct BasicLesson : ::testing::Test {
             if (step != pictured) {
                 Shot("step" + std::to_string(step) + ".png");
                 pictured = step;
-                if (!Said().empty())
-                    for (const std::string& name : SpokenOf(step))
-                        EXPECT_FALSE(Covered(name)) << "step " << step << "'s bubble covers " << name;
+                for (const std::string& name : SpokenOf(Said()))
+                    EXPECT_FALSE(Covered(name)) << Said() << "'s bubble covers " << name;
             }
             const auto hint = NewDragHint();
             if (Pointing() && hint) {

@@ -114,7 +114,7 @@ void KeepClear(TutorObject& bubble, const std::vector<const Visual::SceneUnit*>&
 
     const glm::vec2 half = canvas->GetRect().Size() / 2.0f;
     const Box screen{-half + glm::vec2(8, 0), half - glm::vec2(8, 8)};
-    float best = std::numeric_limits<float>::max();
+    float best = std::numeric_limits<float>::max(), bestCovered = 0;
     glm::vec2 bestMove{0, 0};
     bool bestFlipped = false;
     constexpr float kStep = 8; // reference pixels between the places tried
@@ -123,26 +123,29 @@ void KeepClear(TutorObject& bubble, const std::vector<const Visual::SceneUnit*>&
         for (int row = -steps.y; row <= steps.y; ++row)
             for (int column = -steps.x; column <= steps.x; ++column) {
                 const glm::vec2 move = glm::vec2(column, row) * kStep;
-                float cost = glm::length(move); // nearer the centre is better
+                // Square pixels covered, of what must stay in view far above the rest; a covered unit weighs
+                // more than any way to the side, and nearer the centre is better.
+                float covered = 0, cost = glm::length(move);
+                bool onScreen = true;
                 for (const Box& piece : shape) {
                     const Box placed = (flipped ? piece.Mirrored(axis) : piece).Shifted(move);
-                    if (!placed.Inside(screen)) cost = std::numeric_limits<float>::max();
+                    onScreen = onScreen && placed.Inside(screen);
                     for (const Box& k : kept)
-                        if (placed.Overlap(k) > 0) cost = std::numeric_limits<float>::max();
+                        covered += placed.Overlap(k);
                     for (const Box& o : spared)
-                        cost += placed.Overlap(o); // a covered unit weighs more than any way to the side
-                    if (cost == std::numeric_limits<float>::max()) break;
+                        cost += placed.Overlap(o);
                 }
-                if (cost < best) {
+                cost += covered * 1000;
+                if (onScreen && cost < best) {
                     best = cost;
+                    bestCovered = covered;
                     bestMove = move;
                     bestFlipped = flipped == 1;
                 }
             }
-    if (best == std::numeric_limits<float>::max()) {
-        engine::log::Info("tutorial: no place keeps the bubble clear of what it speaks of; it stays");
-        return;
-    }
+    if (best == std::numeric_limits<float>::max()) return; // a bubble larger than the screen stays
+    if (bestCovered > 0)
+        engine::log::Info("tutorial: no place keeps the bubble clear of what it speaks of; it covers the least");
     root->anchoredPosition = from + bestMove;
     if (bestFlipped) bubble.Flip();
 }

@@ -49,8 +49,8 @@ bool PressedOn(const Visual::SceneUnit& unit);
 
 /// Moves a bubble just made on the persistent canvas to the place nearest the screen's centre where neither
 /// the tutor nor the blob covers one of `pointedAt` or the match's HUD, covering as little of `others` as
-/// it can; the bubble turns to face the other way where that place is better. It stays where it was when
-/// no place on the screen keeps clear of them.
+/// it can; the bubble turns to face the other way where that place is better. Where no place on the screen
+/// keeps clear of them, it goes where it covers the least of them.
 void KeepClear(TutorObject& bubble, const std::vector<const Visual::SceneUnit*>& pointedAt,
                const std::vector<const Visual::SceneUnit*>& others);
 
