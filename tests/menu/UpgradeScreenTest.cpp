@@ -225,7 +225,6 @@ TEST_F(UpgradeScreen, APreviewSendsTheCaptionTowardTheRowsMiddleInEitherLanguage
         half.button->onClick.Invoke();
         h->StepSeconds(0.4f);
         ASSERT_TRUE(half.onConfirm);
-        Shot(std::string("upgrade-preview-") + Suffix(language) + ".png");
         // The button stands at the row's far end, on the right in English and on the left in Persian; the
         // caption steps out of it toward the middle, never past the row's edge.
         const bool english = language == Language::EN;

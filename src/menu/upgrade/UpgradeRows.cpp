@@ -126,7 +126,7 @@ void UpgradeRow::ShowCurrent(UpgradeHalf& half, Kind kind) {
     if (half.caption) ShowKey(*half.caption, half.next ? upgradeKey : topKey);
 }
 
-void UpgradeRow::Preview(UpgradeHalf& half, Kind kind, float fill, float width, float captionX, float captionWidth) {
+void UpgradeRow::Preview(UpgradeHalf& half, Kind kind, float fill, float width, float captionX) {
     if (!half.current || !half.next) return;
     const auto& now = *half.current;
     const auto& then = *half.next;
@@ -141,35 +141,21 @@ void UpgradeRow::Preview(UpgradeHalf& half, Kind kind, float fill, float width, 
     if (kind == Kind::Unit) jump(half.healthText.Get(), Rise(now.Health, then.Health - now.Health));
     const std::uint32_t shownPower = kind == Kind::Ultimate ? then.Damage : now.Damage;
     jump(half.powerText.Get(), Rise(shownPower, then.Damage - now.Damage));
-    // The row's far end, where the button stands: the right, or the left when the row's sides are changed
-    // for Persian.
-    const engine::Object* halfObject = half.button ? half.button->GetObject().Parent() : nullptr;
-    const float toEnd =
-        halfObject && halfObject->GetComponent<Localization::LocalizationMirror>() &&
-                Localization::LocalizationManager::Instance().CurrentLanguage == Localization::Language::FA
-            ? -1.0f
-            : 1.0f;
-    auto* buttonRect = half.image ? half.image->GetObject().GetComponent<engine::RectTransform>() : nullptr;
-    auto* captionRect = half.caption ? half.caption->GetObject().GetComponent<engine::RectTransform>() : nullptr;
-    // A closing still to come lands first, so that the places read here are where the half rests.
-    if (buttonRect) engine::Tweens::Complete(*buttonRect);
-    if (captionRect) engine::Tweens::Complete(*captionRect);
-    half.rest = glm::vec2(buttonRect ? buttonRect->anchoredPosition.x : 0, captionRect ? captionRect->sizeDelta.x : 0);
     if (half.image) {
         engine::Tweens::Fill(*half.image, fill, duration);
-        if (buttonRect) {
-            engine::Tweens::SizeDelta(*buttonRect, {half.defaultImageSize.x + width, half.defaultImageSize.y},
-                                      duration);
-            engine::Tweens::AnchorPosX(*buttonRect, half.rest->x - width / 2 * toEnd, duration);
-        }
+        if (auto* rect = half.image->GetObject().GetComponent<engine::RectTransform>())
+            engine::Tweens::SizeDelta(*rect, {half.defaultImageSize.x + width, half.defaultImageSize.y}, duration);
     }
     if (half.caption) {
         ShowKey(*half.caption, acceptKey);
-        // Out of the shrunk button toward the row's middle, narrowed to the room beside the numbers.
-        if (captionRect) {
-            engine::Tweens::AnchorPosX(*captionRect, captionX * toEnd, duration);
-            engine::Tweens::SizeDelta(*captionRect, {captionWidth, captionRect->sizeDelta.y}, duration);
-        }
+        // The caption steps out of the shrunk button toward the row's middle: to the right when the row's
+        // sides are changed for Persian and the button stands at its left end.
+        const engine::Object* halfObject = half.button ? half.button->GetObject().Parent() : nullptr;
+        if (halfObject && halfObject->GetComponent<Localization::LocalizationMirror>() &&
+            Localization::LocalizationManager::Instance().CurrentLanguage == Localization::Language::FA)
+            captionX = -captionX;
+        if (auto* rect = half.caption->GetObject().GetComponent<engine::RectTransform>())
+            engine::Tweens::AnchorPosX(*rect, captionX, duration);
     }
 }
 
@@ -177,18 +163,13 @@ void UpgradeRow::ClosePreview(UpgradeHalf& half, float delay) {
     half.onConfirm = false;
     if (half.caption) {
         ShowKey(*half.caption, half.next ? upgradeKey : topKey);
-        if (auto* rect = half.caption->GetObject().GetComponent<engine::RectTransform>()) {
+        if (auto* rect = half.caption->GetObject().GetComponent<engine::RectTransform>())
             engine::Tweens::AnchorPosX(*rect, 0, duration).SetDelay(delay);
-            if (half.rest)
-                engine::Tweens::SizeDelta(*rect, {half.rest->y, rect->sizeDelta.y}, duration).SetDelay(delay);
-        }
     }
     if (half.image) {
         engine::Tweens::Fill(*half.image, 1, duration).SetDelay(delay);
-        if (auto* rect = half.image->GetObject().GetComponent<engine::RectTransform>()) {
+        if (auto* rect = half.image->GetObject().GetComponent<engine::RectTransform>())
             engine::Tweens::SizeDelta(*rect, half.defaultImageSize, duration).SetDelay(delay);
-            if (half.rest) engine::Tweens::AnchorPosX(*rect, half.rest->x, duration).SetDelay(delay);
-        }
     }
 }
 
@@ -198,8 +179,7 @@ void UpgradeRow::Tap(UpgradeHalf& half, Kind kind) {
         StartTask(Confirm(&half, kind));
         return;
     }
-    // The numbers end 70 px short of the button's middle: the caption takes the 76 px between them.
-    Preview(half, kind, 0.6f, -96.0f, -72.0f, 76.0f);
+    Preview(half, kind, 0.6f, kind == Kind::Ultimate ? -60.0f : -80.0f, kind == Kind::Ultimate ? -50.0f : -70.0f);
     half.onConfirm = true;
     if (kind != Kind::Spell) {
         if (half.previewTimer) StopTask(half.previewTimer);

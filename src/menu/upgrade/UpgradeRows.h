@@ -25,8 +25,6 @@ struct UpgradeHalf {
     engine::Handle<engine::Image> image;
     engine::Handle<Localization::LocalizationText> caption;
     glm::vec2 defaultImageSize{0, 0};
-    /// Where the button and the caption rest (x, caption width), read as a preview begins.
-    std::optional<glm::vec2> rest;
     bool onConfirm = false;
     engine::TaskId previewTimer = 0;
     std::optional<ServerConnection::ArmyData> current, next;
@@ -50,9 +48,7 @@ public:
 protected:
     enum class Kind { Unit, Ultimate, Spell };
     void ShowCurrent(UpgradeHalf& half, Kind kind);
-    /// The button gives up `width` (negative) on its side toward the row's middle and keeps its far edge;
-    /// the caption steps out by `captionX` into the room that leaves, `captionWidth` wide.
-    void Preview(UpgradeHalf& half, Kind kind, float fill, float width, float captionX, float captionWidth);
+    void Preview(UpgradeHalf& half, Kind kind, float fill, float width, float captionX);
     void ClosePreview(UpgradeHalf& half, float delay);
     void Tap(UpgradeHalf& half, Kind kind);
     engine::Task<> Confirm(UpgradeHalf* half, Kind kind);
