@@ -3,7 +3,9 @@
 #include "engine/assets/Assets.h"
 #include "engine/scene/Object.h"
 #include "engine/text/Font.h"
+#include "engine/widgets/LayoutGroup.h"
 #include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Slider.h"
 #include "foundation/GameDebug.h"
 #include "foundation/Preferences.h"
 
@@ -11,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fmt/format.h>
+#include <utility>
 
 namespace Localization {
 
@@ -235,16 +238,6 @@ void LocalizationText::SetKey(std::string value) {
     Repaint();
 }
 
-void LocalizationText::Start() {
-    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
-    Repaint();
-}
-
-void LocalizationText::OnDestroy() {
-    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
-    subscription = 0;
-}
-
 void LocalizationText::Repaint() {
     auto& manager = LocalizationManager::Instance();
     SetForceShaping(manager.CurrentLanguage == Language::FA);
@@ -277,16 +270,6 @@ void LocalizationTextController::Load(const nlohmann::json& data, engine::LoadCo
     args = ctx.Get(data, "args", args);
 }
 
-void LocalizationFontController::Start() {
-    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
-    Repaint();
-}
-
-void LocalizationFontController::OnDestroy() {
-    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
-    subscription = 0;
-}
-
 void LocalizationFontController::Repaint() {
     for (auto& t : texts)
         if (t) t->SetFont(LocalizationManager::Instance().Font());
@@ -296,29 +279,57 @@ void LocalizationFontController::Load(const nlohmann::json& data, engine::LoadCo
     ctx.RefList(data, "texts", texts);
 }
 
-void LocalizationMirror::Start() {
-    subscription = LocalizationManager::Instance().OnLanguageChanged.Subscribe(Life(), [this](Language) { Repaint(); });
-    Repaint();
+namespace {
+engine::Alignment OtherSide(engine::Alignment a) {
+    const int column = static_cast<int>(a) % 3, row = static_cast<int>(a) / 3;
+    return static_cast<engine::Alignment>(row * 3 + (2 - column));
 }
 
-void LocalizationMirror::OnDestroy() {
-    if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
-    subscription = 0;
+engine::GridLayout::Corner OtherSide(engine::GridLayout::Corner c) {
+    using Corner = engine::GridLayout::Corner;
+    switch (c) {
+    case Corner::UpperLeft:
+        return Corner::UpperRight;
+    case Corner::UpperRight:
+        return Corner::UpperLeft;
+    case Corner::LowerLeft:
+        return Corner::LowerRight;
+    case Corner::LowerRight:
+        return Corner::LowerLeft;
+    }
+    return c;
 }
+
+/// A layout's children run from the other side: the block aligns there, the padding swaps and a row (or
+/// a grid) starts from that end.
+void MirrorLayout(engine::LayoutGroup& layout) {
+    layout.childAlignment = OtherSide(layout.childAlignment);
+    std::swap(layout.padding.left, layout.padding.right);
+    if (auto* row = dynamic_cast<engine::RowLayout*>(&layout)) row->reverseArrangement = !row->reverseArrangement;
+    if (auto* grid = dynamic_cast<engine::GridLayout*>(&layout)) grid->startCorner = OtherSide(grid->startCorner);
+}
+} // namespace
 
 void LocalizationMirror::Repaint() {
     const bool want = LocalizationManager::Instance().CurrentLanguage == Language::FA;
     if (want == mirrored) return;
     mirrored = want;
     // Mirroring is its own undoing: the same flip brings the English places back.
+    auto* layout = GetObject().GetComponent<engine::LayoutGroup>();
+    if (layout) MirrorLayout(*layout);
     for (const auto& child : GetObject().Children()) {
-        if (auto* rect = child->GetComponent<engine::RectTransform>()) {
+        // A layout places its children itself, from the side it now starts at.
+        if (auto* rect = child->GetComponent<engine::RectTransform>(); rect && !layout) {
             const float min = rect->anchorMin.x;
             rect->anchorMin.x = 1 - rect->anchorMax.x;
             rect->anchorMax.x = 1 - min;
             rect->pivot.x = 1 - rect->pivot.x;
             rect->anchoredPosition.x = -rect->anchoredPosition.x;
         }
+        if (auto* slider = child->GetComponent<engine::Slider>())
+            slider->SetDirection(slider->GetDirection() == engine::Slider::Direction::LeftToRight
+                                     ? engine::Slider::Direction::RightToLeft
+                                     : engine::Slider::Direction::LeftToRight);
         for (auto& c : child->Components()) {
             auto* text = dynamic_cast<engine::Text*>(c.get());
             if (!text) continue;

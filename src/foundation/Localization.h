@@ -114,9 +114,31 @@ private:
     engine::SubscriptionId subscription = 0;
 };
 
+/// A component that repaints itself now and on every language change, from its Start until its OnDestroy.
+/// `Base` is the component it builds on (a plain component, or a text).
+template <typename Base = engine::Component>
+class LanguageFollower : public Base {
+public:
+    void Start() override {
+        subscription =
+            LocalizationManager::Instance().OnLanguageChanged.Subscribe(this->Life(), [this](Language) { Repaint(); });
+        Repaint();
+    }
+    void OnDestroy() override {
+        if (subscription) LocalizationManager::Instance().OnLanguageChanged.Unsubscribe(subscription);
+        subscription = 0;
+    }
+
+protected:
+    virtual void Repaint() = 0;
+
+private:
+    engine::SubscriptionId subscription = 0;
+};
+
 /// A text component that follows the language: Persian shaping while the language is FA and, with
 /// `isKeyText`, the text and font of its key. Fields: those of Text, plus "key" and "isKeyText".
-class LocalizationText : public engine::Named<"LocalizationText", engine::Text> {
+class LocalizationText : public engine::Named<"LocalizationText", LanguageFollower<engine::Text>> {
 public:
     bool isKeyText = false;
     const std::string& Key() const { return key; }
@@ -124,14 +146,11 @@ public:
     /// Re-renders the current key (when it has one) and shaping.
     void ChangeText() { Repaint(); }
 
-    void Start() override;
-    void OnDestroy() override;
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 
 private:
-    void Repaint();
+    void Repaint() override;
     std::string key;
-    engine::SubscriptionId subscription = 0;
 };
 
 /// Binds the texts in "texts" to "key" with "args" from a scene file.
@@ -148,31 +167,25 @@ public:
 };
 
 /// Keeps the texts in "texts" in the current language's font.
-class LocalizationFontController : public engine::Named<"LocalizationFontController"> {
+class LocalizationFontController : public engine::Named<"LocalizationFontController", LanguageFollower<>> {
 public:
     std::vector<engine::Handle<engine::Text>> texts;
 
-    void Start() override;
-    void OnDestroy() override;
     void Load(const nlohmann::json& data, engine::LoadContext& ctx) override;
 
 private:
-    void Repaint();
-    engine::SubscriptionId subscription = 0;
+    void Repaint() override;
 };
 
 /// Mirrors its object's children side to side while the language is Persian, so that a row reads from the
-/// right: each child's anchors, pivot and position flip about the middle of this rectangle, and a text set
-/// to align left or right changes sides. Back in English they return to where they were.
-class LocalizationMirror : public engine::Named<"LocalizationMirror"> {
-public:
-    void Start() override;
-    void OnDestroy() override;
-
+/// right: each child's anchors, pivot and position flip about the middle of this rectangle, a text set to
+/// align left or right changes sides and a slider fills from the other end. When the object has a layout
+/// group, the layout starts from the other side instead (alignment, padding, a row's order, a grid's
+/// corner) and places the children itself. Back in English they return to where they were.
+class LocalizationMirror : public engine::Named<"LocalizationMirror", LanguageFollower<>> {
 private:
-    void Repaint();
+    void Repaint() override;
     bool mirrored = false;
-    engine::SubscriptionId subscription = 0;
 };
 
 } // namespace Localization

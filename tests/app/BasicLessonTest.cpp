@@ -24,6 +24,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/testing/Harness.h"
 #include "engine/widgets/Canvas.h"
+#include "engine/widgets/RectTransform.h"
 #include "foundation/Icons.h"
 #include "foundation/LoadScreen.h"
 #include "foundation/Localization.h"
@@ -41,6 +42,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <random>
@@ -97,6 +99,39 @@ struct BasicLesson : ::testing::Test {
         return tutor && tutor->text ? tutor->text->Key() : std::string();
     }
     static bool Pointing() { return Tag::HasTag("finger"); }
+    /// The units a bubble talks about, by what it says; it leaves them in sight.
+    static std::vector<std::string> SpokenOf(const std::string& key) {
+        const std::string gunners[] = {"player-gunner-unit", "enemy-gunner-unit"};
+        const std::string helicopters[] = {"player-helicopter-unit", "enemy-helicopter-unit"};
+        if (key == "tutor-step5" || key == "tutor-step6" || key == "tutor-step8") return {gunners[0], gunners[1]};
+        if (key == "tutor-step11" || key == "tutor-step13") return {helicopters[0], helicopters[1]};
+        if (key == "tutor-step15")
+            return {"enemy-rocketlauncher1-unit", "player-rocketlauncher1-unit", "player-rocketlauncher2-unit",
+                    helicopters[0]};
+        if (key == "tutor-step18") return {gunners[0]};
+        return {};
+    }
+    /// The tutor or the blob of the bubble shown covers the middle of the unit, on the screen.
+    static bool Covered(const std::string& name) {
+        if (!Tag::HasTag("tutor") || !Tag::HasTag(name)) return false;
+        auto* unit = Tag::GetObject<Visual::SceneUnit>(name);
+        if (!unit || unit->IsDead()) return false;
+        const glm::vec2 at = engine::Camera::Main()->WorldToScreen(unit->Position());
+        auto* tutor = Tag::GetObject<TutorObject>("tutor");
+        for (const engine::Image* part : {tutor->tutorImage.Get(), tutor->textBlobImage.Get()}) {
+            glm::vec2 corners[4];
+            part->GetObject().GetComponent<engine::RectTransform>()->WorldCorners(corners);
+            glm::vec2 lo = engine::Canvas::WorldToScreen(corners[0]), hi = lo;
+            for (const glm::vec2& c : corners) {
+                lo = glm::min(lo, engine::Canvas::WorldToScreen(c));
+                hi = glm::max(hi, engine::Canvas::WorldToScreen(c));
+            }
+            constexpr float kMiddle = 16; // pixels about the unit's place
+            if (at.x + kMiddle > lo.x && at.x - kMiddle < hi.x && at.y + kMiddle > lo.y && at.y - kMiddle < hi.y)
+                return true;
+        }
+        return false;
+    }
     static glm::vec2 Finger() { return engine::Canvas::WorldToScreen(Tag::GetObject("finger").transform.Position()); }
     /// The step that started last, by the log; 0 before the first.
     int CurrentStep() const {
@@ -174,6 +209,8 @@ struct BasicLesson : ::testing::Test {
             if (step != pictured) {
                 Shot("step" + std::to_string(step) + ".png");
                 pictured = step;
+                for (const std::string& name : SpokenOf(Said()))
+                    EXPECT_FALSE(Covered(name)) << Said() << "'s bubble covers " << name;
             }
             const auto hint = NewDragHint();
             if (Pointing() && hint) {

@@ -7,7 +7,9 @@
 #include "engine/device/Url.h"
 #include "engine/scene/Object.h"
 #include "engine/tasks/Dispatcher.h"
+#include "engine/widgets/LayoutGroup.h"
 #include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Slider.h"
 #include "foundation/GlobalData.h"
 #include "foundation/Icons.h"
 #include "foundation/Notifications.h"
@@ -130,14 +132,28 @@ TEST_F(Services, AMirroredRowChangesSidesInPersianAndBack) {
     label.SetAlignment(engine::HorizontalAlign::Left, engine::VerticalAlign::Middle);
     auto& score = engine::Object::Create("Score", &row).AddComponent<engine::Text>();
     score.SetAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Middle);
+    auto& bar = engine::Object::Create("Bar", &row).AddComponent<engine::Slider>();
     row.AddComponent<Localization::LocalizationMirror>();
+    // A row that a layout places turns the layout round and leaves the places to it.
+    auto& laid = engine::Object::Create("Laid");
+    laid.AddComponent<engine::RectTransform>();
+    auto& layout = laid.AddComponent<engine::RowLayout>();
+    layout.childAlignment = engine::Alignment::UpperLeft;
+    layout.padding = {4, 9, 0, 0};
+    auto& placed = engine::Object::Create("Placed", &laid).AddComponent<engine::RectTransform>();
+    laid.AddComponent<Localization::LocalizationMirror>();
     Frames(1);
+    const glm::vec2 laidOut = placed.anchoredPosition;
     const auto english = [&](const char* when) {
         EXPECT_EQ(rect.anchorMin, glm::vec2(0, 0.5f)) << when;
         EXPECT_EQ(rect.anchorMax, glm::vec2(0.25f, 0.5f)) << when;
         EXPECT_FLOAT_EQ(rect.pivot.x, 0.2f) << when;
         EXPECT_EQ(rect.anchoredPosition, glm::vec2(40, 3)) << when;
         EXPECT_EQ(label.Style().horizontal, engine::HorizontalAlign::Left) << when;
+        EXPECT_EQ(bar.GetDirection(), engine::Slider::Direction::LeftToRight) << when;
+        EXPECT_FALSE(layout.reverseArrangement) << when;
+        EXPECT_EQ(layout.childAlignment, engine::Alignment::UpperLeft) << when;
+        EXPECT_EQ(layout.padding.left, 4) << when;
     };
     english("started in English");
     texts.SetLanguage(Language::FA);
@@ -147,6 +163,12 @@ TEST_F(Services, AMirroredRowChangesSidesInPersianAndBack) {
     EXPECT_EQ(rect.anchoredPosition, glm::vec2(-40, 3));
     EXPECT_EQ(label.Style().horizontal, engine::HorizontalAlign::Right);
     EXPECT_EQ(score.Style().horizontal, engine::HorizontalAlign::Center);
+    EXPECT_EQ(bar.GetDirection(), engine::Slider::Direction::RightToLeft);
+    EXPECT_TRUE(layout.reverseArrangement);
+    EXPECT_EQ(layout.childAlignment, engine::Alignment::UpperRight);
+    EXPECT_EQ(layout.padding.left, 9);
+    EXPECT_EQ(layout.padding.right, 4);
+    EXPECT_EQ(placed.anchoredPosition, laidOut) << "the layout's to move";
     texts.SetLanguage(Language::FA); // the same language again flips nothing
     EXPECT_EQ(rect.anchoredPosition, glm::vec2(-40, 3));
     texts.SetLanguage(Language::EN);

@@ -1,6 +1,7 @@
 // The shop screen by real presses against the game's own server, and its pictures in both languages.
 #include "MenuFixture.h"
 #include "app/StartupHooks.h"
+#include "engine/widgets/Canvas.h"
 #include "foundation/Format.h"
 #include "foundation/Notifications.h"
 #include "menu/chests/RewardVisual.h"
@@ -59,6 +60,62 @@ TEST_F(ShopScreen, EverySectionInBothLanguages) {
             EXPECT_EQ(shop->SectionInView(shop->parent->anchoredPosition.x), section);
             Shot(std::string("shop-") + name + "-" + Suffix(language) + ".png");
         }
+    }
+}
+
+TEST_F(ShopScreen, TheStripReadsFromTheLanguagesSideAndTheTabOfTheSectionInViewLightsAsItScrolls) {
+    const auto middle = [](const engine::Object& o) {
+        glm::vec2 corners[4];
+        o.GetComponent<engine::RectTransform>()->WorldCorners(corners);
+        return engine::Canvas::WorldToScreen((corners[0] + corners[2]) / 2.0f);
+    };
+    const auto lit = [&] {
+        std::vector<Section> on;
+        for (auto [section, tab] : {std::pair{Section::DynamicShop, shop->dynamicButton.Get()},
+                                    {Section::Chest, shop->chestButton.Get()},
+                                    {Section::Medal2Coin, shop->starButton.Get()}})
+            if (tab->GetObject().GetComponent<engine::Image>()->Tint().a > 0.5f) on.push_back(section);
+        return on;
+    };
+    for (auto language : {Language::EN, Language::FA}) {
+        SCOPED_TRACE(Suffix(language));
+        Speak(language);
+        shop->Open(Section::DynamicShop);
+        h->StepSeconds(0.8f);
+        // Tabs and sections follow the reading: from the left in English, from the right in Persian.
+        const float forward = language == Language::EN ? 1.0f : -1.0f;
+        const engine::Object* tabs[] = {&shop->dynamicButton->GetObject(), &shop->chestButton->GetObject(),
+                                        &shop->starButton->GetObject()};
+        const engine::Object* sections[] = {&shop->dynamicRectTransform->GetObject(),
+                                            &shop->chestRectTransform->GetObject(),
+                                            &shop->medal2CoinRectTransform->GetObject()};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_GT((middle(*tabs[i + 1]).x - middle(*tabs[i]).x) * forward, 0) << "tab " << i;
+            EXPECT_GT((middle(*sections[i + 1]).x - middle(*sections[i]).x) * forward, 0) << "section " << i;
+        }
+        EXPECT_EQ(lit(), std::vector<Section>{Section::DynamicShop});
+
+        // Each tab scrolls to its section and lights alone.
+        for (auto section : {Section::Medal2Coin, Section::Chest, Section::DynamicShop}) {
+            shop->Open(section);
+            h->StepSeconds(0.8f);
+            EXPECT_EQ(shop->SectionInView(shop->parent->anchoredPosition.x), section);
+            EXPECT_EQ(lit(), std::vector<Section>{section});
+        }
+        // Scrolled through from the reading start to the far end, the lit tab runs through the sections in order.
+        const float hidden = shop->parent->GetRect().width -
+                             shop->scrollRect->GetObject().GetComponent<engine::RectTransform>()->GetRect().width;
+        ASSERT_GT(hidden, 0);
+        std::vector<Section> seen;
+        for (float along = 0; along <= hidden; along += 40) {
+            // The strip's x is 0 at its left end and falls toward its right end.
+            shop->parent->anchoredPosition.x = forward > 0 ? -along : along - hidden;
+            h->Step();
+            const auto on = lit();
+            ASSERT_EQ(on.size(), 1u) << along;
+            if (seen.empty() || seen.back() != on.front()) seen.push_back(on.front());
+        }
+        EXPECT_EQ(seen, (std::vector<Section>{Section::DynamicShop, Section::Chest, Section::Medal2Coin}));
     }
 }
 

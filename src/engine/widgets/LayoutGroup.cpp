@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -97,9 +98,14 @@ void LinearLayout::Arrange() {
     if (controlAcross) used[cross] = inner[cross];
     used[axis] += gaps;
 
+    std::vector<RectTransform*> order;
+    EachChild([&](RectTransform& r) { order.push_back(&r); });
+    if (reverseArrangement) std::reverse(order.begin(), order.end());
+
     const glm::vec2 start = AlignOffset(used, inner);
     float at = start[axis];
-    EachChild([&](RectTransform& r) {
+    for (RectTransform* child : order) {
+        RectTransform& r = *child;
         glm::vec2 size = r.GetRect().Size();
         if (controlAlong) size[axis] = share;
         if (controlAcross) size[cross] = inner[cross];
@@ -111,7 +117,7 @@ void LinearLayout::Arrange() {
         topLeft[cross] = start[cross] + (used[cross] - size[cross]) * f;
         Place(r, topLeft, size);
         at += size[axis] + spacing;
-    });
+    }
     Fit(used);
 }
 
@@ -120,6 +126,7 @@ void LinearLayout::Load(const nlohmann::json& data, LoadContext& ctx) {
     spacing = ctx.Get(data, "spacing", spacing);
     controlWidth = ctx.Get(data, "controlWidth", controlWidth);
     controlHeight = ctx.Get(data, "controlHeight", controlHeight);
+    reverseArrangement = ctx.Get(data, "reverseArrangement", reverseArrangement);
 }
 
 GridLayout::Shape GridLayout::ShapeFor(int count) const {

@@ -55,6 +55,8 @@ public:
     float spacing = 0;
     /// Size the children along / across the axis: along, they share the space equally; across, they fill it.
     bool controlWidth = false, controlHeight = false;
+    /// Place the children from the last: a row's first child ends at its right, a column's at its bottom.
+    bool reverseArrangement = false;
 
     void Arrange() override;
     void Load(const nlohmann::json& data, LoadContext& ctx) override;

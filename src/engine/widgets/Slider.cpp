@@ -1,5 +1,6 @@
 #include "engine/widgets/Slider.h"
 
+#include "engine/assets/Choice.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/scene/Object.h"
 
@@ -7,6 +8,11 @@
 #include <cmath>
 
 namespace engine {
+
+namespace {
+constexpr Choices<Slider::Direction, 2> kDirections{
+    {{"LeftToRight", Slider::Direction::LeftToRight}, {"RightToLeft", Slider::Direction::RightToLeft}}};
+} // namespace
 
 float Slider::Clean(float v) const {
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
@@ -31,13 +37,20 @@ void Slider::SetValue(float v) {
     onValueChanged.Invoke(value);
 }
 
+void Slider::SetDirection(Direction d) {
+    direction = d;
+    ShowValue();
+}
+
 void Slider::ShowValue() {
     const float n = NormalizedValue();
+    const bool fromRight = direction == Direction::RightToLeft;
+    const float tip = fromRight ? 1 - n : n;
     if (RectTransform* fill = fillRect.Get()) {
-        fill->anchorMin = {0, 0};
-        fill->anchorMax = {n, 1};
+        fill->anchorMin = {fromRight ? tip : 0, 0};
+        fill->anchorMax = {fromRight ? 1 : tip, 1};
     }
-    if (RectTransform* handle = handleRect.Get()) handle->anchorMin = handle->anchorMax = {n, handle->anchorMin.y};
+    if (RectTransform* handle = handleRect.Get()) handle->anchorMin = handle->anchorMax = {tip, handle->anchorMin.y};
 }
 
 void Slider::Start() {
@@ -55,7 +68,9 @@ void Slider::SetFromPointer(glm::vec2 screen) {
     const Rect r = track->GetRect();
     if (r.width <= 0) return;
     const float x = track->GetTransform().InverseTransformPoint(PointerEvent::World(screen)).x;
-    SetValue(minValue + (maxValue - minValue) * std::clamp((x - r.x) / r.width, 0.0f, 1.0f));
+    float along = std::clamp((x - r.x) / r.width, 0.0f, 1.0f);
+    if (direction == Direction::RightToLeft) along = 1 - along;
+    SetValue(minValue + (maxValue - minValue) * along);
 }
 
 void Slider::OnPointerDown(const PointerEvent& e) { SetFromPointer(e.position); }
@@ -68,6 +83,7 @@ void Slider::Load(const nlohmann::json& data, LoadContext& ctx) {
     wholeNumbers = ctx.Get(data, "wholeNumbers", wholeNumbers);
     interactable = ctx.Get(data, "interactable", interactable);
     value = Clean(ctx.Get(data, "value", value));
+    direction = GetChoice(ctx, data, "direction", kDirections, direction);
     ctx.Ref(data, "fillRect", fillRect);
     ctx.Ref(data, "handleRect", handleRect);
 }

@@ -28,7 +28,7 @@ public:
     };
     struct DynamicShopLink {
         std::int32_t key = 0; // Shop.ID of the timed offer
-        float position = 0;   // the offer's anchored x inside the timed-offer section
+        float position = 0;   // where the offer begins inside the timed-offer section, along the reading
     };
 
     /// The last "shop" reply; both lists are present (maybe empty) once GetData has finished.

@@ -4,11 +4,24 @@
 #include "engine/assets/ObjectFiles.h"
 #include "engine/scene/Object.h"
 #include "engine/tweens/Tweens.h"
+#include "engine/widgets/LayoutGroup.h"
 #include "menu/shop/Purchase.h"
 #include "menu/shop/ShopManager.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+
+namespace {
+/// How far a rectangle that a row's layout placed begins from the row's start, along the reading: its
+/// left edge from the row's left, or, read from the right, its right edge from the row's right.
+float ReadingStart(const engine::RectTransform& rect, bool fromRight) {
+    const float width = rect.GetRect().width;
+    const float left = rect.anchoredPosition.x - rect.pivot.x * width;
+    if (!fromRight) return left;
+    const engine::RectTransform* row = rect.ParentRect();
+    return (row ? row->GetRect().width : 0) - (left + width);
+}
+} // namespace
 
 engine::Task<> ShopPanel::Setup() {
     GetObject().SetActive(true);
@@ -27,8 +40,8 @@ engine::Task<> ShopPanel::Setup() {
             ui->Setup(offer);
             dynamicShopUIs.push_back(ui->GetHandle<DynamicShopUI>());
             auto* rect = made->GetComponent<engine::RectTransform>();
-            shops.dynamicShops.push_back(
-                {static_cast<std::int32_t>(offer.Shop ? offer.Shop->ID : 0), rect ? rect->anchoredPosition.x : 0});
+            shops.dynamicShops.push_back({static_cast<std::int32_t>(offer.Shop ? offer.Shop->ID : 0),
+                                          rect ? ReadingStart(*rect, FromRight()) : 0});
         }
     }
     // A layout places the widgets in its next pass; the links read their places once it has.
@@ -60,17 +73,24 @@ void ShopPanel::OpenAtSection(const std::string& section) {
 }
 
 void ShopPanel::OnOpen() {
-    if (parent) parent->anchoredPosition.x = 0;
     GetObject().SetActive(true);
     ReadLinks();
+    if (parent) parent->anchoredPosition.x = StripX(0);
+}
+
+void ShopPanel::ArrangeStrip() {
+    // A hidden shop misses the layout passes, and a change of language meanwhile turns its rows round.
+    for (engine::RectTransform* row : {dynamicRectTransform.Get(), parent.Get()})
+        if (auto* layout = row ? row->GetObject().GetComponent<engine::LayoutGroup>() : nullptr) layout->Arrange();
 }
 
 void ShopPanel::ReadLinks() {
+    ArrangeStrip();
     auto& links = ShopManager::Instance().dynamicShops;
     for (std::size_t i = 0; i < links.size() && i < dynamicShopUIs.size(); ++i)
         if (dynamicShopUIs[i])
             if (auto* rect = dynamicShopUIs[i]->GetObject().GetComponent<engine::RectTransform>())
-                links[i].position = rect->anchoredPosition.x;
+                links[i].position = ReadingStart(*rect, FromRight());
 }
 
 void ShopPanel::OnClose() { GetObject().SetActive(false); }
@@ -81,17 +101,32 @@ void ShopPanel::Open(ShopSectionType type) {
     TurnSectionOn(type);
 }
 
-void ShopPanel::MoveStrip(float x, float delay) {
+bool ShopPanel::FromRight() const {
+    auto* row = parent ? parent->GetObject().GetComponent<engine::RowLayout>() : nullptr;
+    return row && row->reverseArrangement;
+}
+
+float ShopPanel::StripX(float start) const {
+    if (!parent || !FromRight()) return -start;
+    // Read from the right, the strip shows its right end at the view's right edge and moves right from there.
+    const auto* view = parent->ParentRect();
+    return (view ? view->GetRect().width : 0) - parent->GetRect().width + start;
+}
+
+float ShopPanel::ReadingAt(float contentX) const { return std::fabs(contentX - StripX(0)); }
+
+void ShopPanel::MoveStrip(float start, float delay) {
     if (!parent) return;
     if (scrollRect) scrollRect->StopMovement();
-    engine::Tweens::AnchorPosX(*parent, x, 0.5f).SetDelay(delay);
+    engine::Tweens::AnchorPosX(*parent, StripX(start), 0.5f).SetDelay(delay);
 }
 
 void ShopPanel::MoveToSection(ShopSectionType type, float delay) {
+    ArrangeStrip();
     for (auto& [kind, rect] : _rectTransforms)
         if (kind == type && rect) {
             openningRectTransform = rect;
-            MoveStrip(-rect->anchoredPosition.x, delay);
+            MoveStrip(ReadingStart(*rect, FromRight()), delay);
         }
 }
 
@@ -110,11 +145,11 @@ void ShopPanel::TurnSectionOn(ShopSectionType type) {
 }
 
 ShopPanel::ShopSectionType ShopPanel::SectionInView(float contentX) const {
-    const float limit = std::fabs(contentX) + lookAhead;
+    const float limit = ReadingAt(contentX) + lookAhead;
     ShopSectionType current = ShopSectionType::DynamicShop;
     for (const auto& [kind, rect] : _rectTransforms) {
         if (!rect) continue;
-        if (rect->anchoredPosition.x > limit) break;
+        if (ReadingStart(*rect, FromRight()) > limit) break;
         current = kind;
     }
     return current;
@@ -133,7 +168,7 @@ void ShopPanel::DynamicOpen(std::uint32_t offerID) {
         if (was) OnOpen();     // refresh the links' places
         for (const auto& fresh : ShopManager::Instance().dynamicShops)
             if (fresh.key == link.key) {
-                MoveStrip(-fresh.position, 0);
+                MoveStrip(fresh.position, 0);
                 break;
             }
         return;

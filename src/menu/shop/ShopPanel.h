@@ -1,6 +1,7 @@
 #pragma once
-// The shop screen: one horizontal strip of sections (timed offers, chests, star packs, left to right) in a
-// scroll view, with a tab per section lit for the section in view. Every offer widget is built once per
+// The shop screen: one horizontal strip of sections (timed offers, chests, star packs, in reading order:
+// left to right, or right to left in Persian) in a scroll view, with a tab per section lit for the section
+// in view. Places along the strip are measured from its reading start. Every offer widget is built once per
 // menu visit; other screens open the shop at a section or scrolled to one timed offer.
 #include "engine/assets/AssetRef.h"
 #include "engine/widgets/Button.h"
@@ -28,7 +29,7 @@ public:
     engine::AssetRef dynamicShopUIPrefab;
     engine::Handle<engine::Button> dynamicButton, chestButton, starButton, closeButton;
     engine::Handle<engine::ScrollView> scrollRect;
-    /// How far past the view's left edge a section may begin and still count as the one in view.
+    /// How far past the view's leading edge a section may begin and still count as the one in view.
     float lookAhead = 800;
 
     std::vector<engine::Handle<DynamicShopUI>> dynamicShopUIs;
@@ -57,7 +58,16 @@ protected:
     void OnClose() override;
 
 private:
-    void MoveStrip(float x, float delay);
+    /// The strip is laid out from its right end (its row reversed, as a Persian screen has it).
+    bool FromRight() const;
+    /// The strip's x that puts its place `start` (from its reading start) at the view's leading edge.
+    float StripX(float start) const;
+    /// How far along the reading the view's leading edge is, with the strip at `contentX`.
+    float ReadingAt(float contentX) const;
+    /// Scrolls so that the strip's place `start` (from its reading start) is at the view's leading edge.
+    void MoveStrip(float start, float delay);
+    /// Places the timed offers and the sections now, in the order the language reads.
+    void ArrangeStrip();
     /// Where the layout has put each timed offer.
     void ReadLinks();
 };

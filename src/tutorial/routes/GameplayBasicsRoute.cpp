@@ -30,8 +30,12 @@
 #include "tutorial/routes/Moves.h"
 #include "tutorial/routes/Routes.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace tutorial_routes {
 
@@ -236,6 +240,19 @@ void GiveTurn(::Team team) { Match().TurnManager.ChangeCurrentTeam(team); }
 /// A bubble above the board, at the canvas centre.
 TutorObject& Say(const std::string& key, Styles style = Styles::Idle) { return Bubble(key, style); }
 
+/// A bubble above the board that covers none of the units it speaks of, and as few of the rest as it can.
+TutorObject& SayAbout(const std::string& key, std::initializer_list<std::string_view> about) {
+    TutorObject& tutor = Say(key);
+    std::vector<const Visual::SceneUnit*> spoken, rest;
+    for (const char* name : kUnitNames) {
+        if (!Tag::HasTag(name)) continue;
+        const auto* unit = Tag::GetObject<Visual::SceneUnit>(name);
+        (std::find(about.begin(), about.end(), name) != about.end() ? spoken : rest).push_back(unit);
+    }
+    KeepClear(tutor, spoken, rest);
+    return tutor;
+}
+
 /// The first shot's verdict: a wide shot is aimed again, one near the enemy gunner is made to hit, the rest
 /// miss. `degrees` is in the left board's view.
 int JudgeFirstShot(int degrees) {
@@ -347,7 +364,7 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
         Step bubble(id);
         bubble.OnSetup = [id](Step& s) {
             Step::SetData("bool", true);
-            Say(id == 5 ? "tutor-step5" : "tutor-step6");
+            SayAbout(id == 5 ? "tutor-step5" : "tutor-step6", {kPlayerGunner, kEnemyGunner});
             s.nextStep = 7;
         };
         bubble.OnCondition = [](Step&) { return Step::GetData<bool>("bool") && Pressed(); };
@@ -374,7 +391,7 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
     eight.OnSetup = [lesson](Step&) {
         lesson->Begin();
         PassTurn();
-        Say("tutor-step8").GetObject().SetAsFirstSibling();
+        SayAbout("tutor-step8", {kPlayerGunner, kEnemyGunner}).GetObject().SetAsFirstSibling();
     };
     eight.OnCondition = [](Step&) { return Pressed(); };
     eight.OnDispose = [](Step&) { RemoveBubble(); };
@@ -436,7 +453,7 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
         target.OnGotHitAction.Subscribe(lesson->watches, [fired](const Logic::HitResult&) {
             if (*fired) return;
             *fired = true;
-            Say("tutor-step11");
+            SayAbout("tutor-step11", {kEnemyHelicopter, kPlayerHelicopter});
             Step::SetData("bool", true);
         });
         // After the playback of the player's last shot, or at once when none is running.
@@ -476,7 +493,7 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
     route.AddStep(std::move(twelve));
 
     Step thirteen(13);
-    thirteen.OnSetup = [](Step&) { Say("tutor-step13"); };
+    thirteen.OnSetup = [](Step&) { SayAbout("tutor-step13", {kPlayerHelicopter, kEnemyHelicopter}); };
     thirteen.OnCondition = [](Step&) { return Pressed(); };
     thirteen.OnDispose = [](Step&) { RemoveBubble(); };
     route.AddStep(std::move(thirteen));
@@ -495,7 +512,9 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
     route.AddStep(std::move(fourteen));
 
     Step fifteen(15);
-    fifteen.OnSetup = [](Step&) { Say("tutor-step15"); };
+    fifteen.OnSetup = [](Step&) {
+        SayAbout("tutor-step15", {kEnemyLauncher1, kPlayerLauncher1, kPlayerLauncher2, kPlayerHelicopter});
+    };
     fifteen.OnCondition = [](Step&) { return Pressed(); };
     fifteen.OnDispose = [](Step&) { RemoveBubble(); };
     route.AddStep(std::move(fifteen));
@@ -555,7 +574,7 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
     Step eighteen(18);
     eighteen.OnSetup = [lesson](Step&) {
         lesson->Begin();
-        Say("tutor-step18");
+        SayAbout("tutor-step18", {kPlayerGunner});
         auto& player = Match().GetPlayerData(::Team::Player);
         player.Battery(player.Battery() + 1);
     };
@@ -637,7 +656,7 @@ void MakeBasicGamePlayRoute(TutorialManager& manager) {
     twenty.OnSetup = [lesson](Step& s) {
         lesson->Begin();
         s.nextStep = -1;
-        Say("tutor-step20");
+        SayAbout("tutor-step20", {kPlayerGunner, kPlayerHelicopter, kPlayerLauncher1, kPlayerLauncher2});
     };
     twenty.OnCondition = [](Step&) { return Pressed(); };
     twenty.OnDispose = [lesson](Step&) {

@@ -10,6 +10,7 @@
 // canvas, so a board point is carried there through the screen.
 #include "battle/logic/MatchData.h"
 #include "battle/units/Unit.h"
+#include "tutorial/runner/TutorObject.h"
 
 #include <glm/vec2.hpp>
 #include <string>
@@ -45,6 +46,13 @@ glm::vec2 AimPoint(const DragPath& hint, int degrees);
 glm::vec2 PointerOnBoard();
 /// A press in this frame on the unit (within the touch radius of its shown position).
 bool PressedOn(const Visual::SceneUnit& unit);
+
+/// Moves a bubble just made on the persistent canvas to the place nearest the screen's centre where neither
+/// the tutor nor the blob covers one of `pointedAt` or the match's HUD, covering as little of `others` as
+/// it can; the bubble turns to face the other way where that place is better. Where no place on the screen
+/// keeps clear of them, it goes where it covers the least of them.
+void KeepClear(TutorObject& bubble, const std::vector<const Visual::SceneUnit*>& pointedAt,
+               const std::vector<const Visual::SceneUnit*>& others);
 
 /// Places a level-1 unit of the kind on a cell for the team, registered under `name` (a stale name is
 /// replaced); `health` above 0 overrides the balance's. Throws when the match can't place it.

@@ -141,4 +141,15 @@ TEST_F(UiTest, SliderFollowsAPressAndADragInWholeNumbers) {
     slider.SetValue(-4);
     EXPECT_EQ(slider.Value(), 0);
     EXPECT_EQ(seen.back(), 0);
+
+    // From the right, the fill grows from the right end and a press a quarter of the way in from it means 3.
+    slider.SetValue(4);
+    slider.SetDirection(Slider::Direction::RightToLeft);
+    Frames(1);
+    EXPECT_FLOAT_EQ(ScreenCentre(fill).x, 840 - 160 / 2); // 160 px wide, ending at the right end
+    EXPECT_FLOAT_EQ(fill.GetComponent<RectTransform>()->GetRect().width, 160);
+    Input::InjectPress({840 - 100, 360});
+    Input::InjectRelease({840 - 100, 360});
+    Frames(1);
+    EXPECT_EQ(slider.Value(), 3);
 }

@@ -189,6 +189,13 @@ TEST_F(UiTest, RowAndColumnShareSpaceAlignAndFitTheirContent) {
     // 160 px of children centred in 320: they start 80 px in; each is centred across the row.
     ExpectAt(ScreenCentre(a), glm::vec2(480 + 80 + 25, 360));
     ExpectAt(ScreenCentre(b), glm::vec2(480 + 80 + 60 + 50, 360));
+    // Reversed, the same row runs from its right end: the last child first, the block aligned right.
+    row.reverseArrangement = true;
+    row.childAlignment = Alignment::MiddleRight;
+    Layout::Run();
+    ExpectAt(ScreenCentre(a), glm::vec2(800 - 25, 360));
+    ExpectAt(ScreenCentre(b), glm::vec2(800 - 50 - 10 - 50, 360));
+    row.reverseArrangement = false;
 
     row.controlWidth = row.controlHeight = true;
     Layout::Run();
