@@ -473,7 +473,7 @@ void ActiveDeckManager::SaveDeck(bool close) {
     auto self = GetHandle<ActiveDeckManager>();
     const std::uint32_t sent = currentDeckID;
     ServerConnection::Restful::RestfulManager::Instance().ChangeDeck(
-        std::move(body),
+        body,
         [panel, close](const auto&) {
             isDone = true;
             if (close && panel) panel->Close();

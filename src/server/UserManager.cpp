@@ -27,7 +27,6 @@ void UserManager::Flag(std::uint32_t value) {
 }
 
 void UserManager::ConsumeCurrency(PriceTypes type, std::uint32_t amount) {
-    const char* name = "UNKNOWN";
     if (UserData && type == PriceTypes::MEDAL) {
         UserData->Medal -= amount;
         OnMedalChanged.Invoke(UserData->Medal);
@@ -35,23 +34,19 @@ void UserManager::ConsumeCurrency(PriceTypes type, std::uint32_t amount) {
         UserData->Star -= amount;
         OnStarChanged.Invoke(UserData->Star);
     }
-    switch (type) {
-    case PriceTypes::STAR:
-        name = "STAR";
-        break;
-    case PriceTypes::MEDAL:
-        name = "MEDAL";
-        break;
-    case PriceTypes::KEY:
-        name = "KEY";
-        break;
-    case PriceTypes::AD:
-        name = "AD";
-        break;
-    default:
-        name = "UNKNOWN";
-        break;
-    }
+    const char* name = [type] {
+        switch (type) {
+        case PriceTypes::STAR:
+            return "STAR";
+        case PriceTypes::MEDAL:
+            return "MEDAL";
+        case PriceTypes::KEY:
+            return "KEY";
+        case PriceTypes::AD:
+            return "AD";
+        }
+        return "UNKNOWN";
+    }();
     engine::log::Info("{} {} consumed", name, amount);
 }
 

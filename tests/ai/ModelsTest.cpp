@@ -131,10 +131,10 @@ TEST_F(AiModels, AHitOnAFallenUnitResetsOrIsSkippedByTheModelsRule) {
     Models::Unit dead(*match.player.Deck()[0], Board());
     const Models::List players{&dead, &live};
     struct Row {
-        bool reset;
         std::vector<int> order;
         int expected;
-    } rows[] = {{true, {0, 1}, 300}, {true, {1, 0}, 0}, {false, {0, 1}, 300}, {false, {1, 0}, 300}};
+        bool reset;
+    } rows[] = {{{0, 1}, 300, true}, {{1, 0}, 0, true}, {{0, 1}, 300, false}, {{1, 0}, 300, false}};
     for (const auto& r : rows) {
         Scripted::records.clear();
         for (int i : r.order)

@@ -184,8 +184,9 @@ struct AiMatch : matchtest::MatchTest {
                                                                           *match->OpponentData, testMode);
         match->StartMatch();
     }
+    /// Runs the match for the given time in frames of an eighth of a second.
     void Frames(float seconds) {
-        for (float t = 0; t < seconds; t += 0.125f) {
+        for (int frame = 0; static_cast<float>(frame) < seconds * 8; ++frame) {
             engine::Time::Advance(0.125f);
             match->Tick(0.125f);
             engine::Scheduler::Main().Tick();

@@ -255,8 +255,6 @@ TEST_F(UpgradeLessonBranch, AFirstUnitAtItsTopLevelEndsTheLessonUnfinishedWithTh
 
 namespace {
 
-using TacticsSystem::TacticsManager;
-
 struct TacticsLessonBranch : TacticsLessonFixture {
     /// Waits for the drag's finger, picks the unit up where it starts and carries it until the lesson
     /// points at the gunner.

@@ -78,15 +78,15 @@ TEST_F(PanelPieces, OnlyATouchThatBeginsOnTheTopmostBorderClosesAPanelThatAllows
     const glm::vec2 border{1100, 600}, content{640, 360}, other = h.ScreenPoint(*h.Find("Other"));
     struct Case {
         const char* what;
-        bool closable;
         std::function<void()> touch;
+        bool closable;
         bool staysOpen;
     } cases[] = {
-        {"a tap on the content", true, [&] { h.TapAt(content); }, true},
-        {"a tap on another panel over the border", true, [&] { h.TapAt(other); }, true},
-        {"a drag from the content onto the border", true, [&] { h.DragAt(content, border, 4); }, true},
-        {"a tap on the border of a panel that stays", false, [&] { h.TapAt(border); }, true},
-        {"a tap on the border", true, [&] { h.TapAt(border); }, false},
+        {"a tap on the content", [&] { h.TapAt(content); }, true, true},
+        {"a tap on another panel over the border", [&] { h.TapAt(other); }, true, true},
+        {"a drag from the content onto the border", [&] { h.DragAt(content, border, 4); }, true, true},
+        {"a tap on the border of a panel that stays", [&] { h.TapAt(border); }, false, true},
+        {"a tap on the border", [&] { h.TapAt(border); }, true, false},
     };
     for (auto& c : cases) {
         panel->closable = c.closable;

@@ -3,8 +3,6 @@
 // button saves the deck, and an impatient player still finishes it.
 #include "TacticsLessonFixture.h"
 
-using TacticsSystem::TacticsManager;
-
 namespace {
 
 struct TacticsLesson : TacticsLessonFixture {

@@ -43,18 +43,16 @@ TEST_F(UnitRules, DamageTakenFollowsThePercentagesAndTheShield) {
     struct Case {
         const char* name;
         int health, shield, reducePercent, buffPercent, pure;
-        int final, healthAfter, shieldAfter;
-        bool shieldHit;
-        int absorbed;
-        bool died;
+        int final, healthAfter, shieldAfter, absorbed;
+        bool shieldHit, died;
     };
     const Case cases[] = {
-        {"half taken", 100, 0, 50, 0, 25, 12, 88, 0, false, 0, false},
-        {"thirty percent remains", 100, 0, 30, 0, 50, 15, 85, 0, false, 0, false},
-        {"twenty percent more", 100, 0, 0, 20, 33, 39, 61, 0, false, 0, false},
-        {"shield breaks", 100, 10, 0, 0, 50, 50, 100, 0, true, 10, false},
-        {"shield holds", 100, 60, 0, 0, 50, 50, 100, 10, true, 50, false},
-        {"health runs out", 20, 0, 0, 0, 50, 20, 0, 0, false, 0, true},
+        {"half taken", 100, 0, 50, 0, 25, 12, 88, 0, 0, false, false},
+        {"thirty percent remains", 100, 0, 30, 0, 50, 15, 85, 0, 0, false, false},
+        {"twenty percent more", 100, 0, 0, 20, 33, 39, 61, 0, 0, false, false},
+        {"shield breaks", 100, 10, 0, 0, 50, 50, 100, 0, 10, true, false},
+        {"shield holds", 100, 60, 0, 0, 50, 50, 100, 10, 50, true, false},
+        {"health runs out", 20, 0, 0, 0, 50, 20, 0, 0, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

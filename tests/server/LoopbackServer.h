@@ -6,6 +6,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -19,12 +20,15 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 8);
         socklen_t length = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        // Without its socket or its wake-up pipe the worker could never be stopped: refuse to start.
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            pipe(wake) != 0) {
+            if (listener >= 0) close(listener);
+            throw std::runtime_error("the loopback server cannot listen");
+        }
         port = ntohs(address.sin_port);
-        if (pipe(wake) != 0) wake[0] = wake[1] = -1;
         worker = std::thread([this] { Serve(); });
     }
     ~LoopbackServer() {

@@ -139,15 +139,15 @@ TEST_F(RestfulFixture, TheDispatchTableAndEveryWrapperAnswerTheirCaller) {
     // status 0 is a connection closed without a reply; "bad" is a 200 that does not decode.
     const struct {
         int status;
-        const char* body;
         bool array;
+        const char* body;
         const char* operation; // what the bare operation calls: "ok", "fail" or "none"
     } cases[] = {
-        {200, "{}", false, "ok"},    {400, "no", false, "fail"},
-        {403, "", false, "fail"},    {404, "", true, "fail"},
-        {0, "", false, "fail"},      {0, "", true, "none"},
-        {401, "", false, "none"},    {500, "", true, "none"},
-        {200, "[1]", false, "none"}, {200, R"({"ID": "x"})", true, "none"},
+        {200, false, "{}", "ok"},    {400, false, "no", "fail"},
+        {403, false, "", "fail"},    {404, true, "", "fail"},
+        {0, false, "", "fail"},      {0, true, "", "none"},
+        {401, false, "", "none"},    {500, true, "", "none"},
+        {200, false, "[1]", "none"}, {200, true, R"({"ID": "x"})", "none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + (c.array ? " array" : " record"));

@@ -147,7 +147,7 @@ void TutorialManager::SetStep(const std::string& routeID, int step) {
     ServerConnection::Messages::Command::SetTutorial body;
     body.ID = routeID;
     body.Step = step;
-    ServerConnection::Restful::RestfulManager::Instance().SetTutorial(std::move(body), {}, {}, true);
+    ServerConnection::Restful::RestfulManager::Instance().SetTutorial(body, {}, {}, true);
 }
 
 TutorialFinger* TutorialManager::MakeFinger(glm::vec2 start, glm::vec2 end, float duration) {

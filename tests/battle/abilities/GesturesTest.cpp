@@ -22,6 +22,7 @@
 #include "engine/tasks/Scheduler.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,7 +189,8 @@ struct Gestures : BattleTest, ::testing::WithParamInterface<float> {
         engine::Input::BeginFrame();
     }
     void Frames(float seconds) {
-        for (float t = 0; t < seconds; t += Dt())
+        const int frames = static_cast<int>(std::ceil(seconds / Dt()));
+        for (int i = 0; i < frames; ++i)
             Frame();
     }
     glm::vec2 Screen(glm::vec2 world) const { return camera->WorldToScreen(world); }

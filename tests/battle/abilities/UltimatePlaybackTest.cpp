@@ -26,8 +26,8 @@ struct Row {
     const char* kind;
     Gesture gesture;
     bool hurts;                                  // some enemy loses health
-    std::vector<Placed> mates{{"Gunner", 4, 4}}; // beside the shooter at (4, 3)
     bool twice = false;                          // some unit takes two of its hits
+    std::vector<Placed> mates{{"Gunner", 4, 4}}; // beside the shooter at (4, 3)
 };
 
 const Row Rows[] = {
@@ -41,7 +41,7 @@ const Row Rows[] = {
     {"Helicopter", Gesture::Drag, true},
     {"TeslaTower", Gesture::Drag, true},
     // Teammates close in front of the tower take both bolts.
-    {"TeslaTower", Gesture::Drag, true, {{"Gunner", 3, 3}, {"Gunner", 5, 3}}, true},
+    {"TeslaTower", Gesture::Drag, true, true, {{"Gunner", 3, 3}, {"Gunner", 5, 3}}},
     {"MachineGunner", Gesture::Drag, true},
     {"Mortar", Gesture::Drag, true},
     {"Tank", Gesture::Drag, true},

@@ -9,6 +9,7 @@
 #include "engine/scene/Runtime.h"
 
 #include <SDL_mixer.h>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -53,7 +54,8 @@ struct AudioTest : ::testing::Test {
         Mixer::Main().Close();
     }
     static void Seconds(float s) {
-        for (float t = 0; t < s; t += 1.0f / 60)
+        const int frames = static_cast<int>(std::ceil(s * 60));
+        for (int i = 0; i < frames; ++i)
             Runtime::Main().Frame(1.0f / 60);
     }
 };

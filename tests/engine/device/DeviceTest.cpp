@@ -8,6 +8,7 @@
 #include "engine/scene/Runtime.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -159,9 +160,11 @@ TEST_F(DeviceTest, ASecondCopyHandsItsLinkToTheRunningOne) {
 TEST_F(DeviceTest, ASocketLeftByACrashedCopyIsTakenOver) {
     const auto path = dir / "link.sock";
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_LT(path.native().size(), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
     close(fd); // the file stays, nobody listens
 

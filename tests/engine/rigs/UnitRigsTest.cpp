@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 using namespace engine;
 using rigtest::RigTest;
@@ -226,7 +227,7 @@ TEST_F(UnitRigRender, EveryUnitsPosesAreDrawn) {
 
         constexpr float cell = 150;
         const int columns = static_cast<int>(poses.size());
-        std::vector<Rig*> rigs;
+        std::vector<std::pair<Rig*, const Pose*>> rigs;
         std::vector<Object*> objects;
         for (int skin = 0; skin < 2; ++skin)
             for (int i = 0; i < columns; ++i) {
@@ -240,14 +241,12 @@ TEST_F(UnitRigRender, EveryUnitsPosesAreDrawn) {
                 ASSERT_TRUE(rig.SetSkin(skin == 0 ? "Blue" : "Red"));
                 const glm::vec2 aim = poses[static_cast<std::size_t>(i)].aim;
                 if (aim != glm::vec2(0)) rig.AimAt(o.transform.TransformPoint(aim));
-                rigs.push_back(&rig);
+                rigs.emplace_back(&rig, &poses[static_cast<std::size_t>(i)]);
                 objects.push_back(&o);
             }
         app->Step(30); // the aim turns at its own speed: let it settle on its target
-        for (std::size_t k = 0; k < rigs.size(); ++k) {
-            const Pose& pose = poses[k % static_cast<std::size_t>(columns)];
-            rigs[k]->ApplyAnimation(data->FindAnimation(pose.animation), pose.time, 1);
-        }
+        for (auto [rig, pose] : rigs)
+            rig->ApplyAnimation(data->FindAnimation(pose->animation), pose->time, 1);
 
         const int tilesX = (columns * static_cast<int>(cell) + 159) / 160;
         int blue = 0, red = 0;
