@@ -98,26 +98,22 @@ void LinearLayout::Arrange() {
     if (controlAcross) used[cross] = inner[cross];
     used[axis] += gaps;
 
-    std::vector<RectTransform*> order;
-    EachChild([&](RectTransform& r) { order.push_back(&r); });
-    if (reverseArrangement) std::reverse(order.begin(), order.end());
-
+    // Placed from the last, a child stands as far from the block's end as it would from its start.
     const glm::vec2 start = AlignOffset(used, inner);
-    float at = start[axis];
-    for (RectTransform* child : order) {
-        RectTransform& r = *child;
+    float along = 0;
+    EachChild([&](RectTransform& r) {
         glm::vec2 size = r.GetRect().Size();
         if (controlAlong) size[axis] = share;
         if (controlAcross) size[cross] = inner[cross];
         glm::vec2 topLeft;
-        topLeft[axis] = at;
+        topLeft[axis] = reverseArrangement ? start[axis] + used[axis] - along - size[axis] : start[axis] + along;
         // Across the axis each child is aligned on its own within the block.
         const int a = static_cast<int>(childAlignment);
         const float f = static_cast<float>(vertical ? a % 3 : a / 3) / 2;
         topLeft[cross] = start[cross] + (used[cross] - size[cross]) * f;
         Place(r, topLeft, size);
-        at += size[axis] + spacing;
-    }
+        along += size[axis] + spacing;
+    });
     Fit(used);
 }
 
