@@ -6,6 +6,20 @@
 
 namespace ServerConnection {
 
+std::string_view PriceTypeName(PriceTypes type) {
+    switch (type) {
+    case PriceTypes::STAR:
+        return "STAR";
+    case PriceTypes::MEDAL:
+        return "MEDAL";
+    case PriceTypes::KEY:
+        return "KEY";
+    case PriceTypes::AD:
+        return "AD";
+    }
+    return {};
+}
+
 std::int32_t ChestConfig::CalculateCost(std::int32_t time) const {
     const SkipChestFormulaConfig formula = SkipFormula.value_or(SkipChestFormulaConfig{});
     const float cost = formula.Cost * static_cast<float>(time) / formula.TimeSeconds;

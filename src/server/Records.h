@@ -7,6 +7,7 @@
 // std::optional<std::vector> (absent is null), any JSON value to RawJson.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 namespace ServerConnection {
@@ -48,6 +49,8 @@ enum class BundleTypes : std::uint32_t {
     NEW_CHEST = 12,
 };
 enum class PriceTypes : std::uint32_t { STAR = 2, MEDAL = 3, KEY = 4, AD = 5 };
+/// The price kind's own name ("STAR", "MEDAL", "KEY", "AD"), as the icon catalogue knows it; empty if none.
+std::string_view PriceTypeName(PriceTypes type);
 enum class ChestStates : std::uint32_t { LOCK = 0, UNLOCKING = 1, UNLOCKED = 2 };
 enum class ChestTypes : std::uint32_t { FREE = 1, QUICK_MATCH = 2, SHOP = 3 };
 enum class ShopTypes : std::uint32_t {

@@ -34,20 +34,8 @@ void UserManager::ConsumeCurrency(PriceTypes type, std::uint32_t amount) {
         UserData->Star -= amount;
         OnStarChanged.Invoke(UserData->Star);
     }
-    const char* name = [type] {
-        switch (type) {
-        case PriceTypes::STAR:
-            return "STAR";
-        case PriceTypes::MEDAL:
-            return "MEDAL";
-        case PriceTypes::KEY:
-            return "KEY";
-        case PriceTypes::AD:
-            return "AD";
-        }
-        return "UNKNOWN";
-    }();
-    engine::log::Info("{} {} consumed", name, amount);
+    const std::string_view name = PriceTypeName(type);
+    engine::log::Info("{} {} consumed", name.empty() ? "UNKNOWN" : name, amount);
 }
 
 template <typename Apply>

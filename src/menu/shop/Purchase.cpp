@@ -16,20 +16,6 @@ using ServerConnection::Restful::RestfulManager;
 
 namespace ShopPurchase {
 
-std::string_view PriceName(PriceTypes type) {
-    switch (type) {
-    case PriceTypes::STAR:
-        return "STAR";
-    case PriceTypes::MEDAL:
-        return "MEDAL";
-    case PriceTypes::KEY:
-        return "KEY";
-    case PriceTypes::AD:
-        return "AD";
-    }
-    return {};
-}
-
 std::string ResponseCodeName(RestfulManager::ResponseCode code) {
     switch (code) {
     case RestfulManager::ResponseCode::Ok:

@@ -12,8 +12,6 @@
 
 namespace ShopPurchase {
 
-/// The name the price kind is known by to the icon catalogue ("STAR", "MEDAL", "KEY", "AD"); empty if none.
-std::string_view PriceName(ServerConnection::PriceTypes type);
 /// "BadRequest" and the like; the number for a status that has no name.
 std::string ResponseCodeName(ServerConnection::Restful::RestfulManager::ResponseCode code);
 /// The localised text of `key` with {0}, {1}… filled in, then `tail` as it stands, shown as an error toast.

@@ -89,9 +89,10 @@ std::string OfferTimer(float seconds) {
 
 void ShopOfferUI::ShowPriceIcon(PriceTypes type) {
     auto target = priceImage;
-    IconSystem::IconManager::Instance().GetShopIcon(ShopPurchase::PriceName(type), [target](const engine::Sprite* s) {
-        if (target) target->SetSprite(s);
-    });
+    IconSystem::IconManager::Instance().GetShopIcon(ServerConnection::PriceTypeName(type),
+                                                    [target](const engine::Sprite* s) {
+                                                        if (target) target->SetSprite(s);
+                                                    });
 }
 
 void ShopOfferUI::BuildContents(const std::vector<ChestContent>& lines, bool hasTitle) {
