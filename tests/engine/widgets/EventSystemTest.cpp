@@ -146,7 +146,7 @@ TEST_F(UiTest, SliderFollowsAPressAndADragInWholeNumbers) {
     slider.SetValue(4);
     slider.SetDirection(Slider::Direction::RightToLeft);
     Frames(1);
-    EXPECT_FLOAT_EQ(ScreenCentre(fill).x, 840 - 160 / 2); // 160 px wide, ending at the right end
+    EXPECT_FLOAT_EQ(ScreenCentre(fill).x, 840 - 160.0f / 2); // 160 px wide, ending at the right end
     EXPECT_FLOAT_EQ(fill.GetComponent<RectTransform>()->GetRect().width, 160);
     Input::InjectPress({840 - 100, 360});
     Input::InjectRelease({840 - 100, 360});
