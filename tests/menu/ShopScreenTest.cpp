@@ -107,7 +107,8 @@ TEST_F(ShopScreen, TheStripReadsFromTheLanguagesSideAndTheTabOfTheSectionInViewL
                              shop->scrollRect->GetObject().GetComponent<engine::RectTransform>()->GetRect().width;
         ASSERT_GT(hidden, 0);
         std::vector<Section> seen;
-        for (float along = 0; along <= hidden; along += 40) {
+        for (int step = 0; static_cast<float>(step) * 40 <= hidden; ++step) {
+            const float along = static_cast<float>(step) * 40;
             // The strip's x is 0 at its left end and falls toward its right end.
             shop->parent->anchoredPosition.x = forward > 0 ? -along : along - hidden;
             h->Step();
